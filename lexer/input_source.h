@@ -1,0 +1,66 @@
+// The INPUT_SOURCE: the compiler's only reader of source text. It pulls chunks
+// from a LineReader, delivers them one character at a time with one character of
+// pushback, and also carries the tokenizer's state (tokenizer.cpp) and the
+// diagnostics' message counter (diagnostics.cpp), so that one object knows
+// everything about where the front end stands in the source.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+// Returns the next chunk of source text, NUL-terminated, or null at end of input.
+// The argument is always 0. A chunk may begin with a NUL byte that stands for a
+// NUL of the source; such a chunk is not the end of input.
+using LineReader = std::function<const char*(int)>;
+
+// Receives one diagnostic line without its line end; the result is ignored.
+using MessageSink = std::function<int(const char*)>;
+
+class InputSource {
+ public:
+  // Characters (input_source.cpp).
+  void initSource(LineReader reader, MessageSink sink);
+  unsigned char getChar();  // 0 at end of input (or for a NUL byte, atEnd clear)
+  void ungetChar();
+  void scanDecimal(unsigned char first);
+  void scanHex();
+  int scanString();  // TK_STRING, or TK_END for a literal left open
+
+  // Tokens (tokenizer.cpp).
+  int scanToken();
+  int getToken();
+  int nextToken();  // the parser's only token reader
+  void backspaceToken();
+  std::string getTokenText() const { return tokenText; }
+  // True when the token delivered last is the real end of the source, as opposed
+  // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
+  bool atRealEnd() const;
+
+  // Diagnostics (diagnostics.cpp).
+  void reportError(std::string_view messageText, int contextFlag);
+
+  MessageSink messageSink;
+  LineReader lineReader;
+  const char* lineText = nullptr;  // current chunk, borrowed; null after end of input
+  int32_t readPosition = 0;
+  int32_t lineNumber = 0;
+  int32_t messageCount = 0;
+  unsigned char lastChar = 0;
+  unsigned char pushedChar = 0;
+  bool atEnd = false;
+  bool skipToLineEnd = false;
+  int32_t numberValue = 0;
+  std::string tokenText;
+  int32_t pushedToken = 0;
+  int32_t lastToken = 0;
+
+  // Public mode: switched on by the "#PUBLIC" directive, never off; initSource
+  // leaves it alone, as a process runs one compilation.
+  bool publicMode = false;
+};
+
+}  // namespace solvane

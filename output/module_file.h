@@ -1,0 +1,26 @@
+// The module file: the code section, the constant section and the entry-point
+// table of the public functions, written through a ModuleWriter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace solvane {
+
+class CodeBuffer;
+class ConstantPool;
+class InputSource;
+class ModuleWriter;
+struct Dictionary;
+
+// Checks the header word first: a damaged one is reported through `source` and
+// ends the process with status 1 before anything is written.
+int writeCode(ModuleWriter& writer, const CodeBuffer& code, InputSource& source);
+int writeConstants(ModuleWriter& writer, const ConstantPool& pool);
+int writeEntryPoints(ModuleWriter& writer, const Dictionary& root);
+
+uint32_t countPublicFunctions(const Dictionary& scope);
+void writePublicFunctions(const Dictionary& scope, const std::string& prefix,
+                          ModuleWriter& writer);
+
+}  // namespace solvane

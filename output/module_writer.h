@@ -1,0 +1,53 @@
+// moduleWriter: the buffered binary writer through which every byte of a module
+// file passes. It offers the format's two primitives: a little-endian 32-bit value
+// and a counted string.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+class ModuleWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 4096;
+
+  // Called once, at the first failure to write or close the file. The driver's
+  // handler reports it and ends the process.
+  using FailureHandler = std::function<void()>;
+
+  ModuleWriter() = default;
+  ~ModuleWriter();
+  ModuleWriter(const ModuleWriter&) = delete;
+  ModuleWriter& operator=(const ModuleWriter&) = delete;
+
+  // Creates or truncates the file for binary writing; false if it cannot.
+  bool open(const std::string& path);
+  void setFailureHandler(FailureHandler handler);
+  void writeU32(uint32_t value);
+  void writeCountedString(std::string_view text);
+  // Writes the buffered bytes and closes the file; false (after the handler)
+  // on failure.
+  bool close();
+  // Empties the file again after a failure, so no partial module is left.
+  void truncate();
+
+  bool isOpen() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+ private:
+  bool flush();
+  void fail();
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  unsigned char buffer_[kBufferSize];
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  FailureHandler onFailure_;
+};
+
+}  // namespace solvane

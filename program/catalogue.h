@@ -1,0 +1,35 @@
+// The catalogue of the engine's built-in operations: 303 system functions with
+// their parameter counts, sub-ops and types. Its sub-op numbers are part of the
+// meaning of every module.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace solvane {
+
+enum TypeCode : uint8_t {
+  kTypeString = 0,
+  kTypeActor = 1,
+  kTypeItem = 2,
+};
+
+struct SystemFunction {
+  char name[32];
+  int32_t parameterCount;
+  int32_t subOp;
+  uint8_t returnType;
+  uint8_t parameterTypes[5];
+};
+
+inline constexpr std::size_t kCatalogueSize = 303;
+
+std::span<const SystemFunction> catalogue();
+
+// The row with exactly this name, or nullptr.
+const SystemFunction* findSystemFunction(std::string_view name);
+// The first row in table order with this sub-op, or nullptr.
+const SystemFunction* findSystemFunctionBySubOp(uint32_t subOp);
+
+}  // namespace solvane

@@ -1,0 +1,56 @@
+// The CODE_BUFFER: the growable array of code words being built. A word's
+// address is its index; `count` is the current code address.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace solvane {
+
+class InputSource;
+struct Definition;
+
+class CodeBuffer {
+ public:
+  // The allocator is replaceable so that a test can make growth fail.
+  using Reallocate = void* (*)(void* block, std::size_t bytes);
+
+  explicit CodeBuffer(Reallocate reallocate = nullptr);  // nullptr: std::realloc
+  ~CodeBuffer();
+  CodeBuffer(const CodeBuffer&) = delete;
+  CodeBuffer& operator=(const CodeBuffer&) = delete;
+
+  void reset();
+  uint32_t getWord(uint32_t address) const { return words[address]; }
+  void setWord(uint32_t address, uint32_t word);  // warns on address 0
+  void emit(uint32_t word);
+
+  // Emitting operations; those returning an address return the new jump's own.
+  uint32_t emitJumpForward();
+  uint32_t emitJumpFalseForward();
+  void emitJumpTo(uint32_t target);
+  void patchToHere(uint32_t address);
+  void patchPending(uint32_t& pending);
+  void emitPreCall();
+  void emitDup();
+  void emitPop();
+  int emitNumeric();
+  uint32_t emitCaseTest();
+  uint32_t emitGrepCaseTest();
+  int emitFetchVariable(const Definition& variable, InputSource& source);
+  int emitStoreVariable(const Definition& variable, InputSource& source);
+
+  // Chains of pending jumps threaded through their own operands; `head` is the
+  // COMPILER's breakChain or continueChain and must be open (not -1).
+  void linkChain(int32_t& head);
+  void resolveChain(int32_t& head, uint32_t target);
+
+  uint32_t* words = nullptr;
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+
+ private:
+  Reallocate reallocate_;
+};
+
+}  // namespace solvane

@@ -1,0 +1,43 @@
+// The CONSTANT_POOL: every literal text of a program interned once, known by a
+// fixed index. Slot 0 is reserved and empty; indexes follow first appearance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace solvane {
+
+class CodeBuffer;
+
+struct Constant {
+  char tag[4] = {'C', 'O', 'N', '\0'};
+  std::string text;
+  int32_t index = -1;
+};
+
+class ConstantPool {
+ public:
+  ConstantPool();
+
+  // The slot holding exactly this text, added first if it is new. The reference
+  // stays valid only until the next addConstant.
+  const Constant& addConstant(std::string_view text);
+  const Constant* findConstant(std::string_view text) const;
+  std::string constantText(uint32_t index) const;  // "Undefined" when out of range
+  void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
+
+  uint32_t count() const { return count_; }
+  uint32_t capacity() const { return static_cast<uint32_t>(entries_.size()); }
+  const std::string& text(uint32_t index) const { return entries_[index].text; }
+
+ private:
+  char tag_[4] = {'c', 'o', 'n', '\0'};
+  std::vector<Constant> entries_;  // `capacity` slots, grown by the pool's own rule
+  uint32_t count_ = 1;
+  std::unordered_map<std::string, uint32_t> indexOfText_;  // slots 1 .. count-1
+};
+
+}  // namespace solvane

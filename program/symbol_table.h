@@ -1,0 +1,118 @@
+// The symbol tables: a tree of scopes (DICTIONARY), each holding named entries
+// (DEFINITION), and the COMPILER state that says where declarations go and where
+// lookups start. Every list grows at its head, so every walk runs newest first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+class CodeBuffer;
+struct SystemFunction;
+
+struct Definition;
+
+// A singly linked list of owned definitions, newest first.
+struct DefinitionList {
+  Definition* head = nullptr;
+  uint32_t size = 0;
+
+  Definition* pushFront(std::string_view name);
+  void clear();  // destroys the entries from the head
+};
+
+struct Definition {
+  char tag[4] = {'d', 'e', 'f', '\0'};
+  Definition* next = nullptr;
+  std::string name;
+  uint8_t isPrototype = 0;
+  uint8_t isFunction = 0;
+  uint8_t isFrameVariable = 0;
+  uint8_t isLocal = 0;
+  uint8_t isSystem = 0;
+  uint8_t isPublic = 0;
+  DefinitionList parameters;
+  DefinitionList locals;
+  std::string defaultValue;
+  int32_t value = -1;
+  uint8_t returnType = 0;
+  uint8_t parameterTypes[5] = {};
+
+  Definition() = default;
+  explicit Definition(std::string_view entryName) : name(entryName) {}
+  ~Definition();  // warns when still linked, as a list must unlink first
+  Definition(const Definition&) = delete;
+  Definition& operator=(const Definition&) = delete;
+
+  Definition* addParameter(std::string_view parameterName);
+  Definition* addLocal(std::string_view localName);
+  int countParameters() const { return static_cast<int>(parameters.size); }
+  int countLocals() const { return static_cast<int>(locals.size); }
+  bool lacksParameter(int position) const;
+  bool isPublicFunction() const;
+};
+
+struct Dictionary {
+  char tag[4] = {'d', 'i', 'c', '\0'};
+  std::string name;
+  Dictionary* parent = nullptr;
+  Dictionary* nextSibling = nullptr;
+  Dictionary* firstChild = nullptr;
+  DefinitionList definitions;
+
+  explicit Dictionary(std::string_view scopeName, Dictionary* parentScope = nullptr);
+  ~Dictionary();  // destroys the definitions and every child scope
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+
+  Definition* addDefinition(std::string_view entryName);
+  Definition* addFunctionDefinition(std::string_view entryName);
+  Dictionary* addChildDictionary(std::string_view childName);
+  Definition* findDefinition(std::string_view entryName) const;
+  // Unlinks the newest child (which must be `child`) and destroys it.
+  void removeFirstChild(Dictionary* child);
+};
+
+// The nearest scope of that name among the children of `scope` and of each of its
+// ancestors, newest child first; nullptr if there is none or `scope` is nullptr.
+Dictionary* findDictionary(Dictionary* scope, std::string_view name);
+
+// Resolves a name from `scope` outwards, through the system dictionary and on to
+// the catalogue, which imports a system function on first use. "f@g@x" reaches
+// into the scopes of other functions.
+Definition* lookupName(Dictionary* scope, std::string_view name);
+
+Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
+
+// The COMPILER: the one compiler state object.
+class Compiler {
+ public:
+  // Performs a first resetCompiler, as at start-up.
+  Compiler(CodeBuffer& code, Dictionary& systemDictionary);
+  ~Compiler();
+  Compiler(const Compiler&) = delete;
+  Compiler& operator=(const Compiler&) = delete;
+
+  void resetCompiler();
+  void enterParameters(Definition& function, Dictionary& scope);
+  void discardDeclarationScope();
+
+  void linkBreak();
+  void linkContinue();
+  void resolveBreaks(uint32_t target);
+  void resolveContinues(uint32_t target);
+
+  CodeBuffer& code;
+  Dictionary& system;
+  Dictionary* root = nullptr;  // owned
+  Dictionary* declarationScope = nullptr;
+  Dictionary* lookupScope = nullptr;
+  Definition* currentFunction = nullptr;
+  int32_t breakChain = -1;
+  int32_t continueChain = -1;
+  uint8_t suppressSignature = 0;
+};
+
+}  // namespace solvane
