@@ -1,0 +1,36 @@
+// Compiles a source held in memory with a fresh set of compiler objects, and
+// collects everything a test looks at: status, code words, constants,
+// diagnostics and, after success, the module bytes and the listing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/module_reader.h"
+
+namespace solvane::test {
+
+struct Compiled {
+  int status = -1;  // compileProgram's result: 0 for success
+  std::vector<uint32_t> words;
+  std::vector<std::string> constants;
+  std::vector<std::string> messages;  // each line the MessageSink received
+  std::vector<uint8_t> module;        // module file bytes (success only)
+  std::vector<EntryPoint> entryPoints;
+  std::string listing;  // listing text (success only)
+};
+
+struct CompileOptions {
+  uint8_t suppressSignature = 0;
+  uint32_t maxCodeWords = 1u << 24;
+  uint32_t maxConstants = 1u << 24;
+};
+
+Compiled compile(std::string_view source, const CompileOptions& options = {});
+
+// The messages joined with newlines, for readable failure output.
+std::string joined(const std::vector<std::string>& lines);
+
+}  // namespace solvane::test
