@@ -1,0 +1,167 @@
+#include "program/code_buffer.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "driver/platform.h"
+#include "lexer/input_source.h"
+#include "program/code_words.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr const char* kTamperingMessage = "Somone is tampering with address zero";
+constexpr const char* kOutOfMemoryMessage = "Cannot allocate code memory";
+constexpr const char* kNotFrameRelativeMessage = "Reference to variable that is not Frame-Relative";
+
+// Growth by half plus one: 1, 2, 4, 7, 11, 17, 26, ... A capacity whose byte size
+// would not fit the address space counts as a failed allocation.
+bool grownCapacity(uint32_t capacity, uint32_t& grown) {
+  const uint64_t next = static_cast<uint64_t>(capacity) * 3 / 2 + 1;
+  if (next > std::numeric_limits<uint32_t>::max() ||
+      next > std::numeric_limits<std::size_t>::max() / sizeof(uint32_t)) {
+    return false;
+  }
+  grown = static_cast<uint32_t>(next);
+  return true;
+}
+
+void* systemReallocate(void* block, std::size_t bytes) {
+  return std::realloc(block, bytes);
+}
+
+[[noreturn]] void outOfCodeMemory() {
+  platform::messageBox(kOutOfMemoryMessage, platform::BoxStyle::TopMostTaskModal);
+  platform::fatalExit(1, platform::ExitKind::Quick);
+}
+
+}  // namespace
+
+CodeBuffer::CodeBuffer(Reallocate reallocate)
+    : reallocate_(reallocate != nullptr ? reallocate : systemReallocate) {}
+
+CodeBuffer::~CodeBuffer() {
+  std::free(words);
+}
+
+void CodeBuffer::reset() {
+  std::free(words);
+  words = nullptr;
+  count = 0;
+  capacity = 0;
+}
+
+void CodeBuffer::setWord(uint32_t address, uint32_t word) {
+  // Address 0 holds the header word once a compilation has begun; overwriting it
+  // is a fault of the compiler that the module writer catches later.
+  if (address == 0 && count != 0) {
+    platform::messageBox(kTamperingMessage, platform::BoxStyle::TopMost);
+  }
+  words[address] = word;
+}
+
+void CodeBuffer::emit(uint32_t word) {
+  if (count >= capacity) {
+    uint32_t grown = 0;
+    if (!grownCapacity(capacity, grown)) outOfCodeMemory();
+    void* block = reallocate_(words, static_cast<std::size_t>(grown) * sizeof(uint32_t));
+    if (block == nullptr) outOfCodeMemory();
+    words = static_cast<uint32_t*>(block);
+    capacity = grown;
+  }
+  words[count++] = word;
+}
+
+uint32_t CodeBuffer::emitJumpForward() {
+  const uint32_t address = count;
+  emit(makeWord(kJump, 0));
+  return address;
+}
+
+uint32_t CodeBuffer::emitJumpFalseForward() {
+  const uint32_t address = count;
+  emit(makeWord(kJumpFalse, 0));
+  return address;
+}
+
+void CodeBuffer::emitJumpTo(uint32_t target) {
+  emit(makeWord(kJump, target));
+}
+
+void CodeBuffer::patchToHere(uint32_t address) {
+  setWord(address, getWord(address) | count);
+}
+
+void CodeBuffer::patchPending(uint32_t& pending) {
+  if (pending != 0) patchToHere(pending);
+  pending = 0;
+}
+
+void CodeBuffer::emitPreCall() {
+  emit(kPreCallWord);
+}
+
+void CodeBuffer::emitDup() {
+  emit(kDupWord);
+}
+
+void CodeBuffer::emitPop() {
+  emit(kPopWord);
+}
+
+int CodeBuffer::emitNumeric() {
+  emit(kNumericWord);
+  return 0;
+}
+
+uint32_t CodeBuffer::emitCaseTest() {
+  emit(kStringEqualWord);
+  return emitJumpFalseForward();
+}
+
+uint32_t CodeBuffer::emitGrepCaseTest() {
+  emit(kSwapWord);
+  emit(kGrepWord);
+  return emitJumpFalseForward();
+}
+
+int CodeBuffer::emitFetchVariable(const Definition& variable, InputSource& source) {
+  if (!variable.isFrameVariable) {
+    source.reportError(kNotFrameRelativeMessage, 1);
+    return 1;
+  }
+  emit(frameWord(kFetchFP, variable.value));
+  return 0;
+}
+
+int CodeBuffer::emitStoreVariable(const Definition& variable, InputSource& source) {
+  if (!variable.isFrameVariable) {
+    source.reportError(kNotFrameRelativeMessage, 1);
+    return 1;
+  }
+  emit(frameWord(kStoreFP, variable.value));
+  return 0;
+}
+
+// The word just emitted takes the previous head into its (zero) operand and
+// becomes the new head; 0 ends a chain, as address 0 is never a jump.
+void CodeBuffer::linkChain(int32_t& head) {
+  const uint32_t address = count - 1;
+  setWord(address, getWord(address) | static_cast<uint32_t>(head));
+  head = static_cast<int32_t>(address);
+}
+
+// Walks the chain from its newest link, replacing each link by the target and
+// keeping each word's opcode.
+void CodeBuffer::resolveChain(int32_t& head, uint32_t target) {
+  while (head != 0) {
+    const uint32_t link = static_cast<uint32_t>(head);
+    const uint32_t word = getWord(link);
+    head = static_cast<int32_t>(operandOf(word));
+    setWord(link, (word & 0xFF000000) | target);
+  }
+}
+
+}  // namespace solvane
