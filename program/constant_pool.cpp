@@ -1,0 +1,53 @@
+#include "program/constant_pool.h"
+
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr uint32_t kInitialCapacity = 4;
+constexpr const char* kUndefinedText = "Undefined";
+
+}  // namespace
+
+ConstantPool::ConstantPool() : entries_(kInitialCapacity) {
+  for (uint32_t i = 1; i < kInitialCapacity; ++i) entries_[i].index = static_cast<int32_t>(i);
+}
+
+const Constant& ConstantPool::addConstant(std::string_view text) {
+  if (const Constant* found = findConstant(text)) return *found;
+  if (count_ >= capacity()) grow();
+  Constant& slot = entries_[count_];
+  slot.text = text;
+  indexOfText_.emplace(slot.text, count_);
+  ++count_;
+  return slot;
+}
+
+// Slot 0 is never entered in the index, so it is never found: the first empty
+// text added gets a slot of its own.
+const Constant* ConstantPool::findConstant(std::string_view text) const {
+  const auto found = indexOfText_.find(text);
+  return found == indexOfText_.end() ? nullptr : &entries_[found->second];
+}
+
+std::string ConstantPool::constantText(uint32_t index) const {
+  return index < count_ ? entries_[index].text : std::string(kUndefinedText);
+}
+
+void ConstantPool::emitFetchConstant(const Constant& constant, CodeBuffer& code) const {
+  code.emit(makeWord(kFetchConstant, static_cast<uint32_t>(constant.index)));
+}
+
+// Adds a quarter of the capacity (4, 5, 6, 7, 8, 10, 12, 15, ...); every new slot
+// knows its own position from the start.
+void ConstantPool::grow() {
+  const uint32_t oldCapacity = capacity();
+  const uint32_t newCapacity = static_cast<uint32_t>((static_cast<uint64_t>(oldCapacity) * 5) >> 2);
+  entries_.resize(newCapacity);
+  for (uint32_t i = oldCapacity; i < newCapacity; ++i) entries_[i].index = static_cast<int32_t>(i);
+}
+
+}  // namespace solvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,10 +35,22 @@ class ConstantPool {
   const std::string& text(uint32_t index) const { return entries_[index].text; }
 
  private:
+  // Adds a quarter of the capacity, at least one slot.
+  void grow();
+
+  // Lets the index be searched with a string_view, without building a string.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+
   char tag_[4] = {'c', 'o', 'n', '\0'};
   std::vector<Constant> entries_;  // `capacity` slots, grown by the pool's own rule
   uint32_t count_ = 1;
-  std::unordered_map<std::string, uint32_t> indexOfText_;  // slots 1 .. count-1
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>
+      indexOfText_;  // slots 1 .. count-1
 };
 
 }  // namespace solvane
