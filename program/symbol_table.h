@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace solvane {
 
@@ -54,6 +55,12 @@ struct Definition {
   bool isPublicFunction() const;
 };
 
+// The scope that collects the imported system functions, and the global scope.
+inline constexpr std::string_view kSystemDictionaryName = "system";
+inline constexpr std::string_view kRootDictionaryName = "root";
+
+// Entries and child scopes must be added through addDefinition and
+// addChildDictionary, which keep the name indexes that the searches use.
 struct Dictionary {
   char tag[4] = {'d', 'i', 'c', '\0'};
   std::string name;
@@ -71,8 +78,21 @@ struct Dictionary {
   Definition* addFunctionDefinition(std::string_view entryName);
   Dictionary* addChildDictionary(std::string_view childName);
   Definition* findDefinition(std::string_view entryName) const;
+  // The newest child scope with this name, or nullptr.
+  Dictionary* findChild(std::string_view childName) const;
   // Unlinks the newest child (which must be `child`) and destroys it.
   void removeFirstChild(Dictionary* child);
+  // The parentless scope named "system", where the lookups meet the catalogue.
+  bool isSystemDictionary() const;
+
+ private:
+  // Name indexes over `definitions` and the children: each name maps to its newest
+  // holder. The keys view the names of the entries, which never change or move.
+  std::unordered_map<std::string_view, Definition*> newestDefinition_;
+  std::unordered_map<std::string_view, Dictionary*> newestChild_;
+  // The next older sibling with the same name, which becomes the newest again
+  // when this scope is removed.
+  Dictionary* olderNamesake_ = nullptr;
 };
 
 // The nearest scope of that name among the children of `scope` and of each of its
