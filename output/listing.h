@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace solvane {
 
@@ -19,5 +21,29 @@ std::string functionNameAt(const Dictionary& scope, uint32_t address);
 // Writes the whole listing; returns false if the stream reported an error.
 bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool& pool,
                   const Dictionary& root);
+
+// What a code line shows behind its operand, so that the listing and the module
+// inspector print words alike from different sources of names.
+struct CodeLineTexts {
+  std::function<std::string(uint32_t index)> constantText;
+  std::function<std::string(uint32_t address)> functionNameAt;
+  // The listing prints constant texts as they are; the inspector escapes them so
+  // that every word stays on one line.
+  bool escapeConstants = false;
+};
+
+// One word line, line end included: "        %06x %02x %06x " (address, opcode,
+// operand), the mnemonic, a space and the argument.
+std::string formatCodeLine(uint32_t address, uint32_t word, const CodeLineTexts& texts);
+
+// The mnemonic of an opcode; "?????" for one the machine does not have.
+std::string_view opcodeMnemonic(uint32_t opcode);
+// The name of an Operate sub-op: a system function's name, else an operator's or
+// stack operation's, else "numeric".
+std::string_view operateName(uint32_t subOp);
+
+// The text with C-style escapes for the backslash, the double quote and every
+// control character, so that it prints as one line.
+std::string escapeText(std::string_view text);
 
 }  // namespace solvane

@@ -1,0 +1,110 @@
+#include "output/module_file.h"
+
+#include <vector>
+
+#include "driver/platform.h"
+#include "lexer/input_source.h"
+#include "output/module_writer.h"
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr std::string_view kHeaderTampered =
+    "Internal error.  Address zero has been tampered with.";
+constexpr char kScopeSeparator = '@';
+
+// Calls `visit` on every public function of one scope, newest first.
+template <typename Visit>
+void forEachPublicFunction(const Dictionary& scope, Visit visit) {
+  for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+    if (entry->isPublicFunction()) visit(*entry);
+  }
+}
+
+}  // namespace
+
+int writeCode(ModuleWriter& writer, const CodeBuffer& code, InputSource& source) {
+  // An empty buffer has no header word at all, which is as damaged as a wrong one.
+  if (code.count == 0 || code.getWord(0) != kHeaderWord) {
+    source.reportError(kHeaderTampered, 1);
+    platform::fatalExit(1);
+  }
+  writer.writeU32(code.count);
+  for (uint32_t address = 0; address < code.count; ++address)
+    writer.writeU32(code.getWord(address));
+  return 0;
+}
+
+int writeConstants(ModuleWriter& writer, const ConstantPool& pool) {
+  writer.writeU32(pool.count());
+  for (uint32_t index = 0; index < pool.count(); ++index)
+    writer.writeCountedString(pool.text(index));
+  return 0;
+}
+
+int writeEntryPoints(ModuleWriter& writer, const Dictionary& root) {
+  writer.writeU32(countPublicFunctions(root));
+  writePublicFunctions(root, "", writer);
+  return 0;
+}
+
+uint32_t countPublicFunctions(const Dictionary& scope) {
+  uint32_t count = 0;
+  forEachScope(scope, [&count](const Dictionary& each, std::string_view) {
+    forEachPublicFunction(each, [&count](const Definition&) { ++count; });
+    return true;
+  });
+  return count;
+}
+
+void writePublicFunctions(const Dictionary& scope, const std::string& prefix,
+                          ModuleWriter& writer) {
+  std::string name;
+  forEachScope(
+      scope,
+      [&](const Dictionary& each, std::string_view eachPrefix) {
+        forEachPublicFunction(each, [&](const Definition& function) {
+          name.assign(eachPrefix);
+          name += function.name;
+          writer.writeCountedString(name);
+          writer.writeU32(static_cast<uint32_t>(function.value));
+        });
+        return true;
+      },
+      prefix);
+}
+
+void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix) {
+  // An explicit stack instead of recursion, so that deeply nested functions cannot
+  // exhaust the call stack. Each pending scope remembers how long its parent's
+  // prefix is; its siblings are pushed before its children, so the children (and
+  // their whole subtrees) come off the stack first.
+  struct Pending {
+    const Dictionary* scope;
+    std::size_t parentPrefixLength;
+  };
+  if (!visit(scope, prefix)) return;
+  std::vector<Pending> pending;
+  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (next.scope->nextSibling != nullptr) {
+      pending.push_back({next.scope->nextSibling, next.parentPrefixLength});
+    }
+    prefix.resize(next.parentPrefixLength);
+    prefix += next.scope->name;
+    prefix += kScopeSeparator;
+    if (!visit(*next.scope, prefix)) return;
+    if (next.scope->firstChild != nullptr) {
+      pending.push_back({next.scope->firstChild, prefix.size()});
+    }
+  }
+}
+
+}  // namespace solvane

@@ -1,0 +1,125 @@
+#include "output/module_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace solvane {
+
+namespace {
+
+// Length prefixes of a counted string: one byte below kShortLimit, the escape byte
+// and a 16-bit length below kMediumLimit, else the escape, 0xFFFF and a 32-bit length.
+constexpr std::size_t kShortLimit = 0xFF;
+constexpr std::size_t kMediumLimit = 0xFFFE;
+constexpr unsigned char kLengthEscape = 0xFF;
+
+}  // namespace
+
+ModuleWriter::~ModuleWriter() {
+  // A writer that was never closed was abandoned on an error path: its buffered
+  // bytes are dropped rather than completing a partial module.
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool ModuleWriter::open(const std::string& path) {
+  if (file_ != nullptr) std::fclose(file_);
+  path_ = path;
+  used_ = 0;
+  failed_ = false;
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  // This writer does its own buffering; an unbuffered stream reports a failed
+  // write at the moment the buffer is handed over.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+void ModuleWriter::setFailureHandler(FailureHandler handler) {
+  onFailure_ = std::move(handler);
+}
+
+void ModuleWriter::writeU32(uint32_t value) {
+  // Composed byte by byte, so the file is little-endian whatever the host's order.
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value),
+      static_cast<unsigned char>(value >> 8),
+      static_cast<unsigned char>(value >> 16),
+      static_cast<unsigned char>(value >> 24),
+  };
+  writeBytes(bytes, sizeof bytes);
+}
+
+void ModuleWriter::writeU16(uint16_t value) {
+  const unsigned char bytes[2] = {static_cast<unsigned char>(value),
+                                  static_cast<unsigned char>(value >> 8)};
+  writeBytes(bytes, sizeof bytes);
+}
+
+void ModuleWriter::writeCountedString(std::string_view text) {
+  const std::size_t length = text.size();
+  if (length < kShortLimit) {
+    const unsigned char prefix = static_cast<unsigned char>(length);
+    writeBytes(&prefix, 1);
+  } else if (length < kMediumLimit) {
+    writeBytes(&kLengthEscape, 1);
+    writeU16(static_cast<uint16_t>(length));
+  } else {
+    writeBytes(&kLengthEscape, 1);
+    writeU16(0xFFFF);
+    writeU32(static_cast<uint32_t>(length));
+  }
+  writeBytes(reinterpret_cast<const unsigned char*>(text.data()), length);
+}
+
+void ModuleWriter::writeBytes(const unsigned char* bytes, std::size_t size) {
+  while (size > 0 && !failed_) {
+    if (used_ == kBufferSize && !flush()) return;
+    const std::size_t chunk = std::min(size, kBufferSize - used_);
+    std::memcpy(buffer_ + used_, bytes, chunk);
+    used_ += chunk;
+    bytes += chunk;
+    size -= chunk;
+  }
+}
+
+bool ModuleWriter::flush() {
+  if (failed_ || file_ == nullptr) return false;
+  if (used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) {
+    fail();
+    return false;
+  }
+  used_ = 0;
+  return true;
+}
+
+bool ModuleWriter::close() {
+  if (file_ == nullptr) return !failed_;
+  const bool flushed = flush();
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (flushed && !closed) fail();
+  return flushed && closed;
+}
+
+void ModuleWriter::truncate() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  used_ = 0;
+  // Only a regular file can be emptied; a device such as /dev/full cannot, and a
+  // file that has vanished is not created again.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path_, error)) std::filesystem::resize_file(path_, 0, error);
+}
+
+void ModuleWriter::fail() {
+  if (failed_) return;
+  failed_ = true;
+  if (onFailure_) onFailure_();
+}
+
+}  // namespace solvane

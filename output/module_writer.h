@@ -39,6 +39,8 @@ class ModuleWriter {
   const std::string& path() const { return path_; }
 
  private:
+  void writeBytes(const unsigned char* bytes, std::size_t size);
+  void writeU16(uint16_t value);
   bool flush();
   void fail();
 
