@@ -13,6 +13,7 @@ enum TypeCode : uint8_t {
   kTypeString = 0,
   kTypeActor = 1,
   kTypeItem = 2,
+  kTypeUnnamed = 3,  // a type without a name; diagnostics print its number
 };
 
 struct SystemFunction {
