@@ -1,0 +1,129 @@
+// Calls of user and system functions with their actual parameters. A user
+// function is called through PreCall and a call word; a system function is one
+// Operate word after its arguments.
+#include <string>
+
+#include "compiler/messages.h"
+#include "compiler/parser.h"
+#include "lexer/tokenizer.h"
+#include "program/catalogue.h"
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+std::string typeRequirement(uint8_t type) {
+  switch (type) {
+    case kTypeString:
+      return std::string(msg::kTypeString);
+    case kTypeActor:
+      return std::string(msg::kTypeActor);
+    case kTypeItem:
+      return std::string(msg::kTypeItem);
+    default:
+      return msg::withArgument(msg::kTypeNumbered, std::to_string(type));
+  }
+}
+
+}  // namespace
+
+// call: name arguments
+int Parser::compileFunctionCall(Definition& function) {
+  if (!function.isSystem) code_.emitPreCall();
+  if (int code = compileActualParameters(function)) return calledFrom(msg::kFromFunctionCall, code);
+  if (function.isSystem) {
+    code_.emit(static_cast<uint32_t>(function.value));
+  } else {
+    emitUserCall(function);
+  }
+  return 0;
+}
+
+// A function known only from its prototype has no address yet: its call word is
+// patched once the definition begins, and reported if it never does.
+void Parser::emitUserCall(const Definition& function) {
+  if (!function.isPrototype) {
+    code_.emit(makeWord(kCall, static_cast<uint32_t>(function.value)));
+    return;
+  }
+  ForwardCalls& calls = forwardCalls_[&function];
+  if (calls.definition != nullptr) {
+    code_.emit(makeWord(kCall, static_cast<uint32_t>(calls.definition->value)));
+    return;
+  }
+  calls.addresses.push_back(code_.count);
+  code_.emit(makeWord(kCall, 0));
+}
+
+void Parser::resolveForwardCalls(const Definition& prototype, const Definition& definition) {
+  ForwardCalls& calls = forwardCalls_[&prototype];
+  calls.definition = &definition;
+  const uint32_t word = makeWord(kCall, static_cast<uint32_t>(definition.value));
+  for (uint32_t address : calls.addresses) code_.setWord(address, word);
+  calls.addresses.clear();
+}
+
+// arguments: "(" [ argument { "," argument } [ "," ] ] ")"
+//
+// The count must match the function's parameter list exactly; default values of
+// formal parameters are not filled in.
+int Parser::compileActualParameters(Definition& function) {
+  Nesting nesting(depth_);
+  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
+  if (source_.nextToken() != TK_LPAREN) return fail(msg::kArgumentsParen);
+  const Definition* parameter = function.parameters.head;
+  int index = 0;
+  int token = source_.nextToken();
+  while (token != TK_RPAREN) {
+    if (parameter == nullptr) return fail(msg::kTooManyArguments);
+    source_.backspaceToken();
+    const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
+    const int code =
+        type != kTypeString ? compileSystemFunctionParameter(type) : compileExpression();
+    if (code != 0) return calledFrom(msg::kFromActualParameters, code);
+    parameter = parameter->next;
+    token = source_.nextToken();
+    if (token == TK_COMMA) {
+      ++index;
+      token = source_.nextToken();
+    } else if (token != TK_RPAREN) {
+      return fail(msg::kArgumentSeparator);
+    }
+  }
+  if (parameter != nullptr) return fail(msg::kTooFewArguments);
+  return 0;
+}
+
+// typed-argument: system-function-name arguments
+//
+// A parameter of a type other than String takes only a call of a system
+// function returning that type. A refusal explains the requirement first.
+int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
+  std::string_view message;
+  int code = 1;
+  if (source_.nextToken() != TK_NAME) {
+    message = msg::kSystemName;
+  } else if (Definition* function = lookupName(compiler_.lookupScope, source_.tokenText);
+             function == nullptr) {
+    message = msg::kSystemUndefined;
+  } else if (!function->isFunction) {
+    message = msg::kSystemNotCall;
+  } else if (!function->isSystem) {
+    message = msg::kSystemNotSystem;
+  } else if (function->returnType != requiredType) {
+    message = msg::kSystemWrongType;
+  } else if ((code = compileFunctionCall(*function)) == 0) {
+    return 0;
+  } else {
+    message = msg::kSystemCallFailed;
+  }
+  source_.reportError(msg::kTypedParameter, 0);
+  source_.reportError(typeRequirement(requiredType), 0);
+  source_.reportError(message, 1);
+  return code;
+}
+
+}  // namespace solvane

@@ -1,0 +1,260 @@
+// Declarations and the program level: the global statements, function
+// declarations (prototypes and definitions, nested or not) and $VAR locals.
+#include <string>
+
+#include "compiler/keywords.h"
+#include "compiler/messages.h"
+#include "compiler/parser.h"
+#include "lexer/tokenizer.h"
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+// Restores the scopes, the current function and both jump chains on every exit
+// of a function declaration, successful or not.
+class DeclarationState {
+ public:
+  explicit DeclarationState(Compiler& compiler)
+      : compiler_(compiler),
+        declarationScope_(compiler.declarationScope),
+        lookupScope_(compiler.lookupScope),
+        currentFunction_(compiler.currentFunction),
+        breakChain_(compiler.breakChain),
+        continueChain_(compiler.continueChain) {}
+  ~DeclarationState() {
+    compiler_.declarationScope = declarationScope_;
+    compiler_.lookupScope = lookupScope_;
+    compiler_.currentFunction = currentFunction_;
+    compiler_.breakChain = breakChain_;
+    compiler_.continueChain = continueChain_;
+  }
+  DeclarationState(const DeclarationState&) = delete;
+  DeclarationState& operator=(const DeclarationState&) = delete;
+
+ private:
+  Compiler& compiler_;
+  Dictionary* declarationScope_;
+  Dictionary* lookupScope_;
+  Definition* currentFunction_;
+  int32_t breakChain_;
+  int32_t continueChain_;
+};
+
+std::string signatureText(const Definition& function) {
+  return function.name + "(" + std::to_string(function.countParameters()) + ")";
+}
+
+}  // namespace
+
+Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
+    : source_(source), code_(code), pool_(pool), compiler_(compiler) {}
+
+int Parser::fail(std::string_view message) {
+  source_.reportError(message, 1);
+  return 1;
+}
+
+int Parser::calledFrom(std::string_view context, int code) {
+  source_.reportError(context, 0);
+  return code;
+}
+
+// program: { global-statement ";" } end-of-input
+int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature) {
+  compiler_.resetCompiler();
+  compiler_.suppressSignature = suppressSignature;
+  source_.initSource(std::move(reader), std::move(sink));
+  depth_ = 0;
+  declaredPrototype_ = false;
+  forwardCalls_.clear();
+  code_.emit(kHeaderWord);
+
+  // Only the real end of the source ends the program: a TK_END for a bad
+  // character goes on to be refused as a statement.
+  int token = source_.nextToken();
+  while (token != TK_END || !source_.atRealEnd()) {
+    if (compileGlobalStatement(token) != 0) return 1;
+    token = source_.nextToken();
+    // Older sources end a prototype with two semicolons.
+    if (declaredPrototype_ && token == TK_SEMICOLON) token = source_.nextToken();
+  }
+  return checkProgramComplete();
+}
+
+// global-statement: "$PUBLIC" "$FUNC" declaration | "$FUNC" declaration | "$VAR" name
+int Parser::compileGlobalStatement(int token) {
+  if (token != TK_NAME) return fail(msg::kIllegalStatementType);
+  const std::string keyword = source_.getTokenText();
+  if (keyword == kw::kPublic) {
+    if (compilePublicStatement() != 0) return 1;
+    if (source_.nextToken() != TK_SEMICOLON) return fail(msg::kSemicolonAfterPublic);
+    return 0;
+  }
+  if (keyword == kw::kFunc) {
+    if (compileFunctionDecl(false) != 0) return 1;
+    if (source_.nextToken() != TK_SEMICOLON) return fail(msg::kSemicolonAfterFunction);
+    return 0;
+  }
+  // There is no current function here, so this always reports its error.
+  if (keyword == kw::kVar) return compileVariableDecl() != 0 ? 1 : 0;
+  return fail(msg::kIllegalStatement);
+}
+
+// What the engine cannot load fails at the end: operands hold 24 bits, and a call
+// must not jump to a function that was only ever declared.
+int Parser::checkProgramComplete() {
+  if (code_.count > maxCodeWords || pool_.count() > maxConstants) {
+    return fail(msg::kProgramTooLarge);
+  }
+  const Definition* first = nullptr;
+  uint32_t firstAddress = 0;
+  for (const auto& [prototype, calls] : forwardCalls_) {
+    if (calls.definition != nullptr || calls.addresses.empty()) continue;
+    if (first == nullptr || calls.addresses.front() < firstAddress) {
+      first = prototype;
+      firstAddress = calls.addresses.front();
+    }
+  }
+  if (first != nullptr) return fail(msg::withArgument(msg::kNeverDefined, first->name));
+  return 0;
+}
+
+// public-stmt: "$PUBLIC" "$FUNC" declaration
+int Parser::compilePublicStatement() {
+  if (source_.nextToken() == TK_NAME && source_.tokenText == kw::kFunc) {
+    return compileFunctionDecl(true);
+  }
+  return fail(msg::kFuncAfterPublic);
+}
+
+// function-decl: "$FUNC" name "(" formal-parameters ")" ( ";" | block name )
+int Parser::compileFunctionDecl(bool isPublic) {
+  Nesting nesting(depth_);
+  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
+  DeclarationState restore(compiler_);
+  // Public mode applies from here on, before the name is read.
+  if (source_.publicMode) isPublic = true;
+
+  if (source_.nextToken() != TK_NAME) return fail(msg::kFunctionName);
+  const std::string name = source_.getTokenText();
+  const Definition* found = lookupName(compiler_.declarationScope, name);
+  if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
+  const Definition* prototype = found;
+
+  Dictionary* enclosing = compiler_.declarationScope;
+  Definition& function = *enclosing->addFunctionDefinition(name);
+  compiler_.declarationScope = enclosing->addChildDictionary(name);
+
+  if (source_.nextToken() != TK_LPAREN) return fail(msg::kParenAfterName);
+  int count = 0;
+  if (int code = compileFormalParameters(function, prototype, count)) return code;
+  // A definition that follows a public prototype is public like it.
+  if (isPublic || (prototype != nullptr && prototype->isPublic)) function.isPublic = 1;
+  if (prototype != nullptr && !prototype->lacksParameter(count)) {
+    return fail(msg::kPrototypeMore);
+  }
+
+  const int token = source_.nextToken();
+  if (token == TK_SEMICOLON) {
+    if (prototype != nullptr) return fail(msg::kPrototypeTwice);
+    function.isPrototype = 1;
+    compiler_.discardDeclarationScope();
+    // The ";" belongs to the caller, which reads it as the declaration's end.
+    source_.backspaceToken();
+    declaredPrototype_ = true;
+    return 0;
+  }
+  if (token != TK_LBRACE) return fail(msg::kBraceOrSemicolon);
+  source_.backspaceToken();
+  if (int code = compileFunctionBody(function, prototype)) return code;
+  declaredPrototype_ = false;
+  return 0;
+}
+
+// formal-parameters: [ parameter { "," parameter } [ "," ] ]
+// parameter: name [ "=" string ]
+int Parser::compileFormalParameters(Definition& function, const Definition* prototype, int& count) {
+  int token = source_.nextToken();
+  while (token != TK_RPAREN) {
+    if (token != TK_NAME) return fail(msg::kFormalName);
+    if (count >= kMaxParameters) return fail(msg::kTooManyFormals);
+    if (prototype != nullptr && prototype->lacksParameter(count)) {
+      return fail(msg::kPrototypeFewer);
+    }
+    Definition& parameter = *function.addParameter(source_.tokenText);
+    ++count;
+    token = source_.nextToken();
+    if (token == TK_ASSIGN) {
+      if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
+      if (source_.nextToken() != TK_STRING) return fail(msg::kDefaultLiteral);
+      parameter.defaultValue = source_.tokenText;
+      token = source_.nextToken();
+    }
+    if (token == TK_COMMA) {
+      token = source_.nextToken();
+    } else if (token != TK_RPAREN) {
+      return fail(msg::kFormalSeparator);
+    }
+  }
+  return 0;
+}
+
+// body: block name [ expression ]
+//
+// A nested function's code stands inside its enclosing function's, so a Jump
+// skips over it. The body sees neither the loops nor the switches of the
+// function around it: both chains are closed while it is compiled.
+int Parser::compileFunctionBody(Definition& function, const Definition* prototype) {
+  const bool nested = compiler_.currentFunction != nullptr;
+  const uint32_t skip = nested ? code_.emitJumpForward() : 0;
+
+  function.value = static_cast<int32_t>(code_.count);
+  if (prototype != nullptr) resolveForwardCalls(*prototype, function);
+  compiler_.enterParameters(function, *compiler_.declarationScope);
+  compiler_.currentFunction = &function;
+  compiler_.lookupScope = compiler_.declarationScope;
+  compiler_.breakChain = -1;
+  compiler_.continueChain = -1;
+
+  const std::string signature =
+      compiler_.suppressSignature ? std::string() : signatureText(function);
+  pool_.emitFetchConstant(pool_.addConstant(signature), code_);
+
+  if (int code = compileBlock(function.name)) return calledFrom(msg::kFromFunctionDecl, code);
+  // The implicit return; it also compiles a value written after the ending name.
+  if (int code = compileReturn()) return calledFrom(msg::kFromFunctionDecl, code);
+  if (nested) code_.patchToHere(skip);
+  return 0;
+}
+
+// var-decl: "$VAR" name
+//
+// Locals must come first: the function's AllocateLocals word stands right after
+// its signature word and counts the locals declared so far.
+int Parser::compileVariableDecl() {
+  Definition* function = compiler_.currentFunction;
+  if (function == nullptr) return fail(msg::kVarOutsideFunction);
+  const uint32_t start = static_cast<uint32_t>(function->value);
+  if (code_.count == start + 1) code_.emit(makeWord(kAllocateLocals, 0));
+  if (code_.count != start + 2 || opcodeOf(code_.getWord(start + 1)) != kAllocateLocals) {
+    return fail(msg::kVarAfterCode);
+  }
+  if (function->countLocals() >= kMaxLocals) return fail(msg::kTooManyLocals);
+  code_.setWord(start + 1, code_.getWord(start + 1) + 1);
+  const uint32_t k = operandOf(code_.getWord(start + 1));
+
+  if (source_.nextToken() != TK_NAME) return fail(msg::kVarName);
+  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText);
+  function->addLocal(source_.tokenText);
+  variable.value = -static_cast<int32_t>(k & 0x3FF);
+  variable.isFrameVariable = 1;
+  variable.isLocal = 1;
+  return 0;
+}
+
+}  // namespace solvane

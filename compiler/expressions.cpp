@@ -1,0 +1,159 @@
+// Expressions: terms and binary operators compiled into postfix order with an
+// operator-precedence stack. Every value is a string; literals become constants.
+#include <array>
+#include <string>
+
+#include "compiler/keywords.h"
+#include "compiler/messages.h"
+#include "compiler/parser.h"
+#include "lexer/tokenizer.h"
+#include "program/catalogue.h"
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+struct BinaryOperator {
+  int precedence;
+  int token;
+  uint32_t word;
+};
+
+// Searched in order; a higher precedence binds tighter. The operators spelled
+// with "#" are the numeric forms, the others the string forms.
+constexpr std::array<BinaryOperator, 23> kBinaryOperators = {{
+    {5, TK_OR, 0x060000AC},         {10, TK_AND, 0x060000AD},         {15, TK_OR_NUM, 0x060000AE},
+    {20, TK_XOR_NUM, 0x060000AF},   {25, TK_AND_NUM, 0x060000B0},     {30, TK_EQ, 0x0600000D},
+    {30, TK_EQ_NUM, 0x0600000E},    {30, TK_NE, 0x060000BC},          {30, TK_NE_NUM, 0x060000BB},
+    {35, TK_LT, 0x060000B3},        {35, TK_LT_NUM, 0x06000009},      {35, TK_LE, 0x060000B4},
+    {35, TK_LE_NUM, 0x060000B5},    {35, TK_GT, 0x060000B6},          {35, TK_GT_NUM, 0x0600001F},
+    {35, TK_GE, 0x060000B7},        {35, TK_GE_NUM, 0x060000B8},      {40, TK_PLUS, 0x0600000C},
+    {40, TK_PLUS_NUM, 0x0600009D},  {40, TK_MINUS_NUM, 0x0600000B},   {45, TK_STAR_NUM, 0x0600000A},
+    {45, TK_SLASH_NUM, 0x060000B9}, {45, TK_PERCENT_NUM, 0x060000BA},
+}};
+
+// A prefix binds tighter than every binary operator, so it applies to the first
+// term alone.
+constexpr int kPrefixPrecedence = 999;
+
+const BinaryOperator* findBinaryOperator(int token) {
+  for (const BinaryOperator& op : kBinaryOperators) {
+    if (op.token == token) return &op;
+  }
+  return nullptr;
+}
+
+bool endsExpression(int token) {
+  return token == TK_COMMA || token == TK_RPAREN || token == TK_SEMICOLON || token == TK_COLON;
+}
+
+}  // namespace
+
+// expression: [ "!" | "-#" ] term { binary-operator term }
+int Parser::compileExpression() {
+  // Room for 20 entries; with the table above at most 9 are ever stacked.
+  std::array<BinaryOperator, 20> stack;
+  std::size_t depth = 0;
+  const int first = source_.nextToken();
+  if (first == TK_NOT) {
+    stack[depth++] = {kPrefixPrecedence, TK_NOT, kNotWord};
+  } else if (first == TK_MINUS_NUM) {
+    stack[depth++] = {kPrefixPrecedence, TK_MINUS_NUM, kNegateWord};
+  } else {
+    source_.backspaceToken();
+  }
+
+  for (;;) {
+    if (int code = compileAtomicElement()) return calledFrom(msg::kFromExpression, code);
+    const int token = source_.nextToken();
+    if (endsExpression(token)) {
+      source_.backspaceToken();
+      while (depth > 0) code_.emit(stack[--depth].word);
+      return 0;
+    }
+    const BinaryOperator* op = findBinaryOperator(token);
+    if (op == nullptr) return fail(msg::kUnknownOperator);
+    if (depth == stack.size() - 1) return fail(msg::kOperatorOverflow);
+    // Entries of equal or higher precedence are emitted first: operators of one
+    // level associate to the left.
+    while (depth > 0 && stack[depth - 1].precedence >= op->precedence) {
+      code_.emit(stack[--depth].word);
+    }
+    stack[depth++] = *op;
+  }
+}
+
+// term: [ "-#" ] ( "(" expression ")" | string { string } | number | name [ arguments ] )
+int Parser::compileAtomicElement() {
+  int token = source_.nextToken();
+  const bool negate = token == TK_MINUS_NUM;
+  if (negate) token = source_.nextToken();
+
+  switch (token) {
+    case TK_LPAREN: {
+      Nesting nesting(depth_);
+      if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
+      if (int code = compileExpression()) return calledFrom(msg::kFromExpression, code);
+      if (source_.nextToken() != TK_RPAREN) return fail(msg::kCloseParen);
+      break;
+    }
+    case TK_STRING: {
+      // Adjacent literals, on one line or several, are one constant.
+      std::string text = source_.tokenText;
+      while (source_.nextToken() == TK_STRING) text += source_.tokenText;
+      source_.backspaceToken();
+      emitConstant(text);
+      break;
+    }
+    case TK_NUMBER:
+      emitConstant(std::to_string(source_.numberValue));
+      break;
+    case TK_NAME:
+      if (int code = compileNameTerm()) return code;
+      break;
+    default:
+      return fail(msg::kBadTerm);
+  }
+  if (negate) code_.emit(kNegateWord);
+  return 0;
+}
+
+// A name as a term: a variable, a call, or the literals true and false where no
+// definition of that name is visible.
+int Parser::compileNameTerm() {
+  const std::string name = source_.getTokenText();
+  Definition* definition = lookupName(compiler_.lookupScope, name);
+  if (definition == nullptr) {
+    if (name == kw::kTrue) {
+      emitConstant("1");
+    } else if (name == kw::kFalse) {
+      emitConstant("");
+    } else {
+      return fail(msg::kUndefinedTerm);
+    }
+    return 0;
+  }
+  if (definition->isSystem && definition->returnType != kTypeString) {
+    source_.reportError(msg::kStringResult, 0);
+    return 1;
+  }
+  if (definition->isFunction) {
+    if (int code = compileFunctionCall(*definition))
+      return calledFrom(msg::kFromAtomicElement, code);
+    return 0;
+  }
+  if (int code = code_.emitFetchVariable(*definition, source_)) {
+    return calledFrom(msg::kFromAtomicElement, code);
+  }
+  return 0;
+}
+
+void Parser::emitConstant(std::string_view text) {
+  pool_.emitFetchConstant(pool_.addConstant(text), code_);
+}
+
+}  // namespace solvane
