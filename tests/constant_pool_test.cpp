@@ -1,0 +1,116 @@
+#include "program/constant_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program/code_buffer.h"
+
+namespace solvane {
+namespace {
+
+TEST(ConstantPool, AFreshPoolHoldsOnlyTheReservedSlot) {
+  ConstantPool pool;
+  EXPECT_EQ(pool.count(), 1u);
+  EXPECT_EQ(pool.capacity(), 4u);
+  EXPECT_EQ(pool.constantText(0), "");
+  EXPECT_EQ(pool.text(0), "");
+  EXPECT_EQ(pool.findConstant(""), nullptr);
+  EXPECT_EQ(pool.findConstant("x"), nullptr);
+}
+
+TEST(ConstantPool, IndexesFollowFirstAppearanceAndGrowthAddsAQuarter) {
+  ConstantPool pool;
+  EXPECT_EQ(pool.addConstant("alpha").index, 1);
+  EXPECT_EQ(pool.addConstant("beta").index, 2);
+  EXPECT_EQ(pool.addConstant("gamma").index, 3);
+  EXPECT_EQ(pool.capacity(), 4u);
+  EXPECT_EQ(pool.addConstant("delta").index, 4);
+  EXPECT_EQ(pool.capacity(), 5u);
+  EXPECT_EQ(pool.addConstant("epsilon").index, 5);
+  EXPECT_EQ(pool.capacity(), 6u);
+  EXPECT_EQ(pool.count(), 6u);
+}
+
+TEST(ConstantPool, CapacitySequence) {
+  const std::vector<uint32_t> expected = {4, 5, 6, 7, 8, 10, 12, 15, 18, 22, 27, 33, 41, 51, 63};
+  ConstantPool pool;
+  std::vector<uint32_t> seen = {pool.capacity()};
+  for (int i = 0; i < 62; ++i) {
+    pool.addConstant("text" + std::to_string(i));
+    if (seen.back() != pool.capacity()) seen.push_back(pool.capacity());
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(pool.count(), 63u);
+}
+
+TEST(ConstantPool, ATextIsInternedOnceAndComparedExactly) {
+  ConstantPool pool;
+  pool.addConstant("Hello");
+  pool.addConstant("12");
+  EXPECT_EQ(pool.addConstant("Hello").index, 1);
+  EXPECT_EQ(pool.addConstant("hello").index, 3);
+  EXPECT_EQ(pool.addConstant("12").index, 2);
+  EXPECT_EQ(pool.addConstant("Hello ").index, 4);
+  EXPECT_EQ(pool.count(), 5u);
+  ASSERT_NE(pool.findConstant("hello"), nullptr);
+  EXPECT_EQ(pool.findConstant("hello")->index, 3);
+  EXPECT_EQ(pool.findConstant("HELLO"), nullptr);
+}
+
+TEST(ConstantPool, TheEmptyTextGetsASlotOfItsOwn) {
+  ConstantPool pool;
+  pool.addConstant("greet(1)");
+  EXPECT_EQ(pool.addConstant("").index, 2);
+  EXPECT_EQ(pool.addConstant("").index, 2);
+  EXPECT_EQ(pool.count(), 3u);
+  EXPECT_EQ(pool.text(0), "");
+  EXPECT_EQ(pool.text(2), "");
+}
+
+TEST(ConstantPool, ConstantTextOutOfRangeIsUndefined) {
+  ConstantPool pool;
+  pool.addConstant("one");
+  pool.addConstant("two");
+  struct Case {
+    uint32_t index;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, ""},          {1, "one"},       {2, "two"},
+      {3, "Undefined"}, {4, "Undefined"}, {0xFFFFFFFF, "Undefined"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pool.constantText(c.index), c.text) << c.index;
+}
+
+TEST(ConstantPool, ManyConstantsKeepTheirIndexesThroughGrowth) {
+  ConstantPool pool;
+  constexpr uint32_t kTexts = 20000;
+  for (uint32_t i = 0; i < kTexts; ++i) {
+    ASSERT_EQ(pool.addConstant(std::to_string(i * 7)).index, static_cast<int32_t>(i + 1));
+  }
+  ASSERT_EQ(pool.count(), kTexts + 1);
+  for (uint32_t i = 0; i < kTexts; ++i) {
+    const std::string text = std::to_string(i * 7);
+    ASSERT_EQ(pool.text(i + 1), text);
+    const Constant* found = pool.findConstant(text);
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->index, static_cast<int32_t>(i + 1));
+    ASSERT_EQ(found->text, text);
+  }
+  EXPECT_EQ(pool.addConstant("new").index, static_cast<int32_t>(kTexts + 1));
+}
+
+TEST(ConstantPool, EmitFetchConstantUsesTheSlotIndex) {
+  ConstantPool pool;
+  CodeBuffer code;
+  pool.emitFetchConstant(pool.addConstant("greet(1)"), code);
+  pool.emitFetchConstant(pool.addConstant("7"), code);
+  pool.emitFetchConstant(pool.addConstant("greet(1)"), code);
+  EXPECT_EQ(std::vector<uint32_t>(code.words, code.words + code.count),
+            (std::vector<uint32_t>{0x02000001, 0x02000002, 0x02000001}));
+}
+
+}  // namespace
+}  // namespace solvane
