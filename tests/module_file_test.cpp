@@ -1,0 +1,391 @@
+// The module writer's byte format and failure handling, and the three sections of
+// the module file written from programs assembled by hand.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/platform.h"
+#include "lexer/input_source.h"
+#include "output/module_file.h"
+#include "output/module_reader.h"
+#include "output/module_writer.h"
+#include "program/code_buffer.h"
+#include "program/code_words.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A file of its own in the temporary directory, removed when the test ends.
+class TempFile {
+ public:
+  TempFile() {
+    // Test processes run side by side, so the name carries a random part.
+    static std::atomic<int> serial{0};
+    const std::string name = "solvane_module_test_" + std::to_string(std::random_device{}()) + "_" +
+                             std::to_string(serial++) + ".bin";
+    path_ = (std::filesystem::temp_directory_path() / name).string();
+  }
+  ~TempFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+  Bytes bytes() const {
+    std::ifstream in(path_, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+};
+
+// The bytes a writer leaves in a file after `write` and a successful close.
+Bytes written(const std::function<void(ModuleWriter&)>& write) {
+  TempFile file;
+  ModuleWriter writer;
+  EXPECT_TRUE(writer.open(file.path()));
+  write(writer);
+  EXPECT_TRUE(writer.close());
+  return file.bytes();
+}
+
+void appendLittleEndian(Bytes& bytes, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+TEST(ModuleWriterTest, WritesValuesLittleEndian) {
+  const Bytes bytes = written([](ModuleWriter& writer) {
+    writer.writeU32(0x01020304);
+    writer.writeU32(0);
+    writer.writeU32(0xFFFFFFFE);
+  });
+  EXPECT_EQ(bytes, (Bytes{0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(ModuleWriterTest, CountedStringPrefixesAtTheBoundaries) {
+  struct Case {
+    std::size_t length;
+    Bytes prefix;
+  };
+  const Case cases[] = {
+      {0, {0x00}},
+      {1, {0x01}},
+      {254, {0xFE}},
+      {255, {0xFF, 0xFF, 0x00}},
+      {256, {0xFF, 0x00, 0x01}},
+      {65533, {0xFF, 0xFD, 0xFF}},
+      {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+      {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+      {70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.length));
+    std::string text(c.length, 'x');
+    if (!text.empty()) text.back() = 'y';  // shows that the text ends where it should
+    const Bytes bytes = written([&](ModuleWriter& writer) { writer.writeCountedString(text); });
+    Bytes expected = c.prefix;
+    expected.insert(expected.end(), text.begin(), text.end());
+    EXPECT_EQ(bytes, expected);
+  }
+}
+
+TEST(ModuleWriterTest, BufferingDoesNotChangeTheBytes) {
+  // Values and a long string that straddle several 4096-byte buffer boundaries,
+  // with a text holding bytes that a text-mode stream would alter.
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text += static_cast<char>(i % 256);
+  Bytes expected;
+  for (uint32_t i = 0; i < 1500; ++i) appendLittleEndian(expected, i * 0x01030507u);
+  expected.insert(expected.end(), {0xFF, 0x28, 0x23});  // 9000 = 0x2328
+  expected.insert(expected.end(), text.begin(), text.end());
+  appendLittleEndian(expected, 0xCAFEF00D);
+
+  const Bytes bytes = written([&](ModuleWriter& writer) {
+    for (uint32_t i = 0; i < 1500; ++i) writer.writeU32(i * 0x01030507u);
+    writer.writeCountedString(text);
+    writer.writeU32(0xCAFEF00D);
+  });
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(ModuleWriterTest, OpenFailsForAPathThatCannotBeCreated) {
+  ModuleWriter writer;
+  EXPECT_FALSE(writer.open("/nonexistent-directory-of-solvane/module.bin"));
+  EXPECT_FALSE(writer.isOpen());
+}
+
+class FullDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    ASSERT_TRUE(writer.open("/dev/full"));
+    writer.setFailureHandler([this] { ++failures; });
+  }
+
+  ModuleWriter writer;
+  int failures = 0;
+};
+
+TEST_F(FullDeviceTest, ASmallModuleFailsWhenClosed) {
+  writer.writeU32(1);
+  writer.writeCountedString("text");
+  EXPECT_EQ(failures, 0);  // still in the buffer
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(failures, 1);
+}
+
+TEST_F(FullDeviceTest, ALargeModuleFailsOnceAtTheFirstFullBuffer) {
+  for (int i = 0; i < 1024; ++i) writer.writeU32(static_cast<uint32_t>(i));
+  EXPECT_EQ(failures, 0);  // exactly one buffer's worth, not yet handed over
+  writer.writeU32(0);
+  EXPECT_EQ(failures, 1);
+  for (int i = 0; i < 5000; ++i) writer.writeU32(static_cast<uint32_t>(i));
+  writer.writeCountedString(std::string(70000, 'x'));
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(failures, 1);
+}
+
+TEST_F(FullDeviceTest, TruncatingADeviceLeavesItAlone) {
+  writer.writeCountedString(std::string(10000, 'x'));
+  ASSERT_EQ(failures, 1);
+  writer.truncate();
+  EXPECT_FALSE(writer.isOpen());
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST(ModuleWriterTest, TruncateEmptiesAPartlyWrittenFile) {
+  TempFile file;
+  {
+    ModuleWriter writer;
+    ASSERT_TRUE(writer.open(file.path()));
+    writer.writeCountedString(std::string(10000, 'x'));  // two buffers already in the file
+    ASSERT_GT(file.bytes().size(), 0u);
+    writer.truncate();
+    EXPECT_FALSE(writer.isOpen());
+  }
+  EXPECT_TRUE(std::filesystem::exists(file.path()));
+  EXPECT_EQ(file.bytes().size(), 0u);
+}
+
+TEST(ModuleWriterTest, TruncateDoesNotCreateAVanishedFile) {
+  TempFile file;
+  ModuleWriter writer;
+  ASSERT_TRUE(writer.open(file.path()));
+  ASSERT_TRUE(writer.close());
+  std::filesystem::remove(file.path());
+  writer.truncate();
+  EXPECT_FALSE(std::filesystem::exists(file.path()));
+}
+
+// A program assembled by hand: a compiler state with its code buffer and root
+// scope, and a constant pool.
+class HandProgram : public ::testing::Test {
+ protected:
+  HandProgram() { code.emit(kHeaderWord); }
+
+  Dictionary& root() { return *compiler.root; }
+
+  // A function with a body: its DEFINITION and its own scope, as a declaration
+  // makes them.
+  Dictionary& function(Dictionary& scope, const std::string& name, int32_t address, bool isPublic) {
+    Definition* definition = scope.addFunctionDefinition(name);
+    definition->value = address;
+    definition->isPublic = isPublic;
+    return *scope.addChildDictionary(name);
+  }
+
+  void emitAll(std::initializer_list<uint32_t> words) {
+    for (uint32_t word : words) code.emit(word);
+  }
+
+  Bytes module() {
+    return written([this](ModuleWriter& writer) {
+      writeCode(writer, code, source);
+      writeConstants(writer, pool);
+      writeEntryPoints(writer, root());
+    });
+  }
+
+  std::vector<EntryPoint> entryPoints() {
+    const Bytes bytes = module();
+    Module read;
+    ReadError error;
+    EXPECT_TRUE(readModule(bytes, read, error)) << error.message;
+    return read.entryPoints;
+  }
+
+  CodeBuffer code;
+  Dictionary system{"system"};
+  Compiler compiler{code, system};
+  ConstantPool pool;
+  InputSource source;
+};
+
+TEST_F(HandProgram, EmptyProgramIsSeventeenBytes) {
+  EXPECT_EQ(module(), (Bytes{0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x06, 0x01, 0x00, 0x00, 0x00,
+                             0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(HandProgram, WorkedExampleIsEightyBytes) {
+  // $PUBLIC $FUNC a() { } a;  $PUBLIC $FUNC b() { $PUBLIC $FUNC c() { } c; } b;
+  emitAll({0x02000001, 0x08000000, 0x02000002, 0x01000007, 0x02000003, 0x08000000, 0x08000000});
+  for (const char* signature : {"a(0)", "b(0)", "c(0)"}) pool.addConstant(signature);
+  function(root(), "a", 1, true);
+  Dictionary& b = function(root(), "b", 3, true);
+  function(b, "c", 5, true);
+
+  const Bytes expected = {
+      0x08, 0x00, 0x00, 0x00,                          // N = 8
+      0x01, 0x00, 0x00, 0x06, 0x01, 0x00, 0x00, 0x02,  // words 0 and 1
+      0x00, 0x00, 0x00, 0x08, 0x02, 0x00, 0x00, 0x02,  // words 2 and 3
+      0x07, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x02,  // words 4 and 5
+      0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08,  // words 6 and 7
+      0x04, 0x00, 0x00, 0x00,                          // M = 4
+      0x00,                                            // the empty text
+      0x04, 0x61, 0x28, 0x30, 0x29,                    // a(0)
+      0x04, 0x62, 0x28, 0x30, 0x29,                    // b(0)
+      0x04, 0x63, 0x28, 0x30, 0x29,                    // c(0)
+      0x03, 0x00, 0x00, 0x00,                          // E = 3
+      0x01, 0x62, 0x03, 0x00, 0x00, 0x00,              // b at 3
+      0x01, 0x61, 0x01, 0x00, 0x00, 0x00,              // a at 1
+      0x03, 0x62, 0x40, 0x63, 0x05, 0x00, 0x00, 0x00,  // b@c at 5
+  };
+  const Bytes bytes = module();
+  EXPECT_EQ(bytes.size(), 80u);
+  EXPECT_EQ(bytes, expected);
+}
+
+struct Listed {
+  std::string name;
+  uint32_t address;
+  bool operator==(const Listed&) const = default;
+};
+
+std::vector<Listed> listed(const std::vector<EntryPoint>& entryPoints) {
+  std::vector<Listed> result;
+  for (const EntryPoint& entry : entryPoints) result.push_back({entry.name, entry.address});
+  return result;
+}
+
+TEST_F(HandProgram, EntryPointsRunNewestFirstThenIntoChildrenNewestFirst) {
+  // Declared in this order: p (public) with q (public) inside it, then r (public)
+  // with s (not public) inside it and t (public) inside s, then u (not public).
+  Dictionary& p = function(root(), "p", 1, true);
+  function(p, "q", 2, true);
+  Dictionary& r = function(root(), "r", 3, true);
+  Dictionary& s = function(r, "s", 4, false);
+  function(s, "t", 5, true);
+  function(root(), "u", 6, false);
+
+  EXPECT_EQ(listed(entryPoints()),
+            (std::vector<Listed>{{"r", 3}, {"p", 1}, {"r@s@t", 5}, {"p@q", 2}}));
+  EXPECT_EQ(countPublicFunctions(root()), 4u);
+  EXPECT_EQ(countPublicFunctions(r), 1u);
+}
+
+TEST_F(HandProgram, NamesakesInDifferentScopesAreQualifiedApart) {
+  Dictionary& f = function(root(), "f", 1, false);
+  function(f, "x", 2, true);
+  Dictionary& g = function(root(), "g", 3, false);
+  function(g, "x", 4, true);
+  EXPECT_EQ(listed(entryPoints()), (std::vector<Listed>{{"g@x", 4}, {"f@x", 2}}));
+}
+
+TEST_F(HandProgram, PrototypesAndNonFunctionsAreNotEntryPoints) {
+  Definition* prototype = root().addFunctionDefinition("later");
+  prototype->isPrototype = 1;
+  prototype->isPublic = 1;
+  function(root(), "later", 1, true);
+  Definition* lonePrototype = root().addFunctionDefinition("never");
+  lonePrototype->isPrototype = 1;
+  lonePrototype->isPublic = 1;
+  Definition* variable = root().addDefinition("v");
+  variable->isPublic = 1;
+  variable->isFrameVariable = 1;
+  variable->value = 0;
+
+  EXPECT_EQ(listed(entryPoints()), (std::vector<Listed>{{"later", 1}}));
+}
+
+TEST_F(HandProgram, WritePublicFunctionsStartsFromTheGivenPrefix) {
+  Dictionary& f = function(root(), "f", 1, true);
+  Dictionary& g = function(f, "g", 2, true);
+  function(g, "h", 3, true);
+  const Bytes bytes =
+      written([&](ModuleWriter& writer) { writePublicFunctions(g, "f@g@", writer); });
+  EXPECT_EQ(bytes, (Bytes{0x05, 'f', '@', 'g', '@', 'h', 0x03, 0x00, 0x00, 0x00}));
+}
+
+struct FatalExit {
+  int status;
+};
+
+[[noreturn]] void throwFatalExit(int status, platform::ExitKind) {
+  throw FatalExit{status};
+}
+
+class DamagedHeader : public HandProgram {
+ protected:
+  void SetUp() override {
+    previousHook_ = platform::setFatalExitHook(throwFatalExit);
+    source.messageSink = [this](const char* line) {
+      messages.emplace_back(line);
+      return 0;
+    };
+  }
+  void TearDown() override { platform::setFatalExitHook(previousHook_); }
+
+  // Runs writeCode into a file and returns the exit status it ended with.
+  int writeCodeExpectingExit() {
+    int status = -1;
+    ModuleWriter writer;
+    EXPECT_TRUE(writer.open(file.path()));
+    try {
+      writeCode(writer, code, source);
+    } catch (const FatalExit& exit) {
+      status = exit.status;
+    }
+    writer.close();
+    return status;
+  }
+
+  TempFile file;
+  std::vector<std::string> messages;
+
+ private:
+  platform::FatalExitHook previousHook_ = nullptr;
+};
+
+TEST_F(DamagedHeader, WrongWordAtAddressZeroEndsTheProcessBeforeWriting) {
+  code.reset();
+  emitAll({0x06000002, 0x08000000});
+  EXPECT_EQ(writeCodeExpectingExit(), 1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "%Internal error.  Address zero has been tampered with.");
+  EXPECT_EQ(file.bytes().size(), 0u);
+}
+
+TEST_F(DamagedHeader, EmptyCodeBufferCountsAsDamaged) {
+  code.reset();
+  EXPECT_EQ(writeCodeExpectingExit(), 1);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "%Internal error.  Address zero has been tampered with.");
+  EXPECT_EQ(file.bytes().size(), 0u);
+}
+
+}  // namespace
+}  // namespace solvane
