@@ -1,0 +1,430 @@
+#include "program/symbol_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program/catalogue.h"
+#include "program/code_buffer.h"
+
+namespace solvane {
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+std::vector<std::string> namesOf(const DefinitionList& list) {
+  std::vector<std::string> names;
+  for (const Definition* entry = list.head; entry != nullptr; entry = entry->next) {
+    names.push_back(entry->name);
+  }
+  return names;
+}
+
+std::vector<std::string> childNamesOf(const Dictionary& scope) {
+  std::vector<std::string> names;
+  for (const Dictionary* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
+    names.push_back(child->name);
+  }
+  return names;
+}
+
+class SymbolTables : public testing::Test {
+ protected:
+  CodeBuffer code;
+  Dictionary system{"system"};
+  Compiler compiler{code, system};
+};
+
+TEST_F(SymbolTables, ResetStartsAFreshRootBelowTheSystemDictionary) {
+  code.emit(0x06000001);
+  compiler.root->addFunctionDefinition("f");
+  compiler.root->addChildDictionary("f");
+  compiler.suppressSignature = 1;
+  compiler.breakChain = 5;
+  compiler.continueChain = 0;
+  compiler.currentFunction = compiler.root->definitions.head;
+
+  compiler.resetCompiler();
+
+  ASSERT_NE(compiler.root, nullptr);
+  EXPECT_EQ(compiler.root->name, "root");
+  EXPECT_EQ(compiler.root->parent, &system);
+  EXPECT_EQ(compiler.root->definitions.head, nullptr);
+  EXPECT_EQ(compiler.root->firstChild, nullptr);
+  EXPECT_EQ(system.firstChild, nullptr);
+  EXPECT_EQ(compiler.declarationScope, compiler.root);
+  EXPECT_EQ(compiler.lookupScope, compiler.root);
+  EXPECT_EQ(compiler.currentFunction, nullptr);
+  EXPECT_EQ(compiler.breakChain, -1);
+  EXPECT_EQ(compiler.continueChain, -1);
+  EXPECT_EQ(compiler.suppressSignature, 0);
+  EXPECT_EQ(code.count, 0u);
+  EXPECT_EQ(code.capacity, 0u);
+  EXPECT_EQ(code.words, nullptr);
+}
+
+TEST_F(SymbolTables, NewEntriesStartBlank) {
+  Definition* entry = compiler.root->addDefinition("x");
+  EXPECT_EQ(std::string(entry->tag), "def");
+  EXPECT_EQ(std::string(compiler.root->tag), "dic");
+  EXPECT_EQ(entry->value, -1);
+  EXPECT_EQ(entry->isFunction | entry->isPrototype | entry->isFrameVariable | entry->isLocal |
+                entry->isSystem | entry->isPublic,
+            0);
+  EXPECT_EQ(entry->countParameters(), 0);
+  EXPECT_EQ(entry->countLocals(), 0);
+  EXPECT_EQ(entry->defaultValue, "");
+  EXPECT_EQ(entry->returnType, 0);
+  for (uint8_t type : entry->parameterTypes) EXPECT_EQ(type, 0);
+  EXPECT_EQ(compiler.root->addFunctionDefinition("f")->isFunction, 1);
+}
+
+TEST_F(SymbolTables, ALaterEntryShadowsAnEarlierOneOfTheSameName) {
+  Dictionary& root = *compiler.root;
+  Definition* first = root.addDefinition("x");
+  root.addDefinition("y");
+  Definition* second = root.addDefinition("x");
+  EXPECT_EQ(root.findDefinition("x"), second);
+  EXPECT_EQ(lookupName(&root, "x"), second);
+  EXPECT_EQ(namesOf(root.definitions), (std::vector<std::string>{"x", "y", "x"}));
+  EXPECT_EQ(root.definitions.head->next->next, first);
+  EXPECT_EQ(root.definitions.size, 3u);
+}
+
+TEST_F(SymbolTables, ChildScopesAreChainedNewestFirst) {
+  Dictionary& root = *compiler.root;
+  Dictionary* f = root.addChildDictionary("f");
+  Dictionary* g = root.addChildDictionary("g");
+  EXPECT_EQ(f->parent, &root);
+  EXPECT_EQ(g->parent, &root);
+  EXPECT_EQ(childNamesOf(root), (std::vector<std::string>{"g", "f"}));
+  EXPECT_EQ(findDictionary(&root, "f"), f);
+  EXPECT_EQ(findDictionary(g, "f"), f);
+  EXPECT_EQ(findDictionary(&root, "h"), nullptr);
+  EXPECT_EQ(findDictionary(nullptr, "f"), nullptr);
+}
+
+// Declares a function with these parameters in `scope` and starts its body, as
+// the declaration compiler does; returns the body's scope.
+Dictionary* declareFunction(Compiler& compiler, Dictionary& scope, const char* name,
+                            const std::vector<std::string>& parameters) {
+  Definition* function = scope.addFunctionDefinition(name);
+  Dictionary* body = scope.addChildDictionary(name);
+  for (const std::string& parameter : parameters) function->addParameter(parameter);
+  compiler.enterParameters(*function, *body);
+  return body;
+}
+
+TEST_F(SymbolTables, ParametersGetOffsetsFromTheLastDeclared) {
+  Dictionary* body = declareFunction(compiler, *compiler.root, "f", {"a", "b", "c"});
+  Definition* function = compiler.root->findDefinition("f");
+  EXPECT_EQ(namesOf(function->parameters), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(function->countParameters(), 3);
+  EXPECT_EQ(namesOf(body->definitions), (std::vector<std::string>{"a", "b", "c"}));
+  struct Case {
+    const char* name;
+    int32_t offset;
+  };
+  for (const Case& c : {Case{"a", 2}, Case{"b", 1}, Case{"c", 0}}) {
+    const Definition* variable = lookupName(body, c.name);
+    ASSERT_NE(variable, nullptr) << c.name;
+    EXPECT_EQ(variable->isFrameVariable, 1) << c.name;
+    EXPECT_EQ(variable->value, c.offset) << c.name;
+  }
+}
+
+TEST_F(SymbolTables, OfTwoParametersWithOneNameTheFirstDeclaredIsFound) {
+  Dictionary* body = declareFunction(compiler, *compiler.root, "f", {"x", "x"});
+  EXPECT_EQ(lookupName(body, "x")->value, 1);
+}
+
+TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
+  Dictionary* body = declareFunction(compiler, *compiler.root, "f", {"x", "y"});
+  Definition* function = compiler.root->findDefinition("f");
+  for (int32_t offset = -1; offset >= -2; --offset) {
+    function->addLocal("x");
+    Definition* local = body->addDefinition("x");
+    local->isFrameVariable = 1;
+    local->isLocal = 1;
+    local->value = offset;
+    EXPECT_EQ(lookupName(body, "x"), local);
+  }
+  EXPECT_EQ(lookupName(body, "x")->value, -2);
+  EXPECT_EQ(lookupName(body, "y")->value, 0);
+  EXPECT_EQ(function->countLocals(), 2);
+}
+
+// root:  x, f, g           g:        x, q, (f: w)
+// f:     y, (h: z)
+class ScopeTree : public SymbolTables {
+ protected:
+  void SetUp() override {
+    root = compiler.root;
+    rootX = root->addDefinition("x");
+    f = declareFunction(compiler, *root, "f", {});
+    fY = f->addDefinition("y");
+    h = declareFunction(compiler, *f, "h", {});
+    hZ = h->addDefinition("z");
+    g = declareFunction(compiler, *root, "g", {});
+    gX = g->addDefinition("x");
+    gQ = g->addDefinition("q");
+    innerF = declareFunction(compiler, *g, "f", {});
+    innerW = innerF->addDefinition("w");
+  }
+
+  Dictionary* root = nullptr;
+  Dictionary* f = nullptr;
+  Dictionary* h = nullptr;
+  Dictionary* g = nullptr;
+  Dictionary* innerF = nullptr;
+  Definition* rootX = nullptr;
+  Definition* fY = nullptr;
+  Definition* hZ = nullptr;
+  Definition* gX = nullptr;
+  Definition* gQ = nullptr;
+  Definition* innerW = nullptr;
+};
+
+TEST_F(ScopeTree, LookupsThroughScopesAndQualifiedNames) {
+  struct Case {
+    Dictionary* from;
+    const char* name;
+    Definition* expected;
+  };
+  const Case cases[] = {
+      {root, "x", rootX},
+      {f, "x", rootX},    // the root is an ancestor of every scope
+      {g, "x", gX},       // a scope's own entry shadows the root's
+      {h, "y", fY},       // a nested function sees its enclosing function's variables
+      {f, "q", nullptr},  // another function's scope is out of reach ...
+      {f, "g@q", gQ},     // ... unless the name is qualified
+      {h, "g@q", gQ},     // the qualifier is searched among the ancestors' children
+      {root, "g@x", gX},
+      {root, "f@x", rootX},  // the rest goes on through the qualifier's ancestors
+      {root, "z", nullptr},
+      {root, "h@z", nullptr},  // h is no child of the root or of its ancestors
+      {root, "h@x", nullptr},  // even though x alone would be found
+      {f, "h@z", hZ},
+      {f, "h@x", rootX},
+      {root, "f@h@z", hZ},
+      {g, "f@w", innerW},  // the nearest scope named f is g's own child
+      {root, "f@w", nullptr},
+      {g, "f@h@z", nullptr},  // and its line has no scope named h
+      {root, "root@x", nullptr},
+      {root, "system@x", nullptr},
+      {root, "@x", nullptr},
+      {root, "g@", nullptr},
+      {root, "g@@x", nullptr},
+      {nullptr, "x", nullptr},
+      {nullptr, "g@x", nullptr},
+      {nullptr, "$SAY", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lookupName(c.from, c.name), c.expected)
+        << c.name << " from " << (c.from != nullptr ? c.from->name : "none");
+  }
+  EXPECT_EQ(system.definitions.head, nullptr);  // no failed lookup imports anything
+}
+
+TEST_F(ScopeTree, AQualifiedNameReachesTheCatalogue) {
+  Definition* say = lookupName(root, "g@$SAY");
+  ASSERT_NE(say, nullptr);
+  EXPECT_EQ(say, system.findDefinition("$SAY"));
+  EXPECT_EQ(say->value, 0x06000007);
+}
+
+TEST_F(ScopeTree, ManyQualifiersNeedNoRecursion) {
+  std::string name;
+  for (int i = 0; i < 200000; ++i) name += "g@";
+  EXPECT_EQ(lookupName(root, name + "q"), gQ);
+  EXPECT_EQ(lookupName(root, name + "h@q"), nullptr);
+}
+
+TEST_F(ScopeTree, DiscardingANewScopeUncoversTheOlderOneOfTheSameName) {
+  // A prototype of g declared again at the global level: its scope is made, then
+  // discarded when no body follows.
+  root->addFunctionDefinition("g")->isPrototype = 1;
+  compiler.declarationScope = root->addChildDictionary("g");
+  EXPECT_EQ(lookupName(root, "g@q"), nullptr);
+
+  compiler.discardDeclarationScope();
+  EXPECT_EQ(compiler.declarationScope, root);
+  EXPECT_EQ(root->firstChild, g);
+  EXPECT_EQ(childNamesOf(*root), (std::vector<std::string>{"g", "f"}));
+  EXPECT_EQ(lookupName(root, "g@q"), gQ);
+
+  // Discarding a scope whose name no other child has leaves no trace of it.
+  compiler.declarationScope = root->addChildDictionary("k");
+  compiler.discardDeclarationScope();
+  EXPECT_EQ(findDictionary(root, "k"), nullptr);
+  EXPECT_EQ(childNamesOf(*root), (std::vector<std::string>{"g", "f"}));
+}
+
+TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
+  Definition* say = lookupName(compiler.root, "$SAY");
+  ASSERT_NE(say, nullptr);
+  EXPECT_EQ(system.definitions.head, say);
+  EXPECT_EQ(system.definitions.size, 1u);
+  EXPECT_EQ(say->isFunction, 1);
+  EXPECT_EQ(say->isSystem, 1);
+  EXPECT_EQ(say->value, 0x06000007);
+  EXPECT_EQ(namesOf(say->parameters), std::vector<std::string>{"a"});
+  EXPECT_FALSE(say->isPublicFunction());
+
+  EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
+  compiler.resetCompiler();
+  EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
+  EXPECT_EQ(system.definitions.size, 1u);
+}
+
+TEST_F(SymbolTables, ImportedParametersAndTypes) {
+  struct Case {
+    const char* name;
+    int32_t value;
+    std::vector<std::string> parameters;
+    uint8_t returnType;
+    std::vector<uint8_t> parameterTypes;
+  };
+  const Case cases[] = {
+      {"$InvokeSpellOnTargetAs", 0x06000148, {"aaa", "aa", "a"}, 0, {1, 0, 1, 0, 0}},
+      {"$IsLineOfSight", 0x06000186, {"aaaaa", "aaaa", "aaa", "aa", "a"}, 0, {0, 0, 0, 0, 0}},
+      {"$Myself", 0x060000AA, {}, 1, {0, 0, 0, 0, 0}},
+      {"$NEAREST_TO", 0x06000114, {"a"}, 1, {1, 0, 0, 0, 0}},
+      {"$GET_ITEM_SA", 0x06000151, {"aa", "a"}, 0, {2, 0, 0, 0, 0}},
+      {"$Spell", 0x06000173, {}, 3, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Definition* function = lookupName(compiler.root, c.name);
+    ASSERT_NE(function, nullptr) << c.name;
+    EXPECT_EQ(function->value, c.value) << c.name;
+    EXPECT_EQ(namesOf(function->parameters), c.parameters) << c.name;
+    EXPECT_EQ(function->countParameters(), static_cast<int>(c.parameters.size())) << c.name;
+    EXPECT_EQ(function->returnType, c.returnType) << c.name;
+    EXPECT_EQ(std::vector<uint8_t>(function->parameterTypes, function->parameterTypes + 5),
+              c.parameterTypes)
+        << c.name;
+  }
+  EXPECT_EQ(namesOf(system.definitions),
+            (std::vector<std::string>{"$Spell", "$GET_ITEM_SA", "$NEAREST_TO", "$Myself",
+                                      "$IsLineOfSight", "$InvokeSpellOnTargetAs"}));
+}
+
+TEST_F(SymbolTables, NamesThatAreNoRowImportNothing) {
+  for (const char* name : {"$say", "$Say", "SAY", "$SAYX", "$SA", "$", ""}) {
+    EXPECT_EQ(lookupName(compiler.root, name), nullptr) << name;
+  }
+  EXPECT_EQ(system.definitions.head, nullptr);
+}
+
+TEST_F(SymbolTables, AUserEntryNamedLikeASystemFunctionIsFoundFirst) {
+  Definition* own = compiler.root->addFunctionDefinition("$SAY");
+  EXPECT_EQ(lookupName(compiler.root, "$SAY"), own);
+  EXPECT_EQ(system.definitions.head, nullptr);
+}
+
+TEST_F(SymbolTables, ImportSystemFunctionMakesOneEntryPerCall) {
+  const SystemFunction* row = findSystemFunction("$GREP");
+  ASSERT_NE(row, nullptr);
+  Definition* grep = importSystemFunction(system, *row);
+  EXPECT_EQ(grep->value, 0x0600000F);
+  EXPECT_EQ(namesOf(grep->parameters), (std::vector<std::string>{"aa", "a"}));
+  EXPECT_EQ(lookupName(compiler.root, "$GREP"), grep);
+}
+
+TEST_F(SymbolTables, ChainsFollowTheCompilerHeads) {
+  code.emit(0x06000001);
+  compiler.breakChain = 0;
+  compiler.continueChain = 0;
+  code.emitJumpForward();  // 1
+  compiler.linkBreak();
+  code.emitJumpForward();  // 2
+  compiler.linkContinue();
+  code.emitJumpForward();  // 3
+  compiler.linkBreak();
+  EXPECT_EQ(compiler.breakChain, 3);
+  EXPECT_EQ(compiler.continueChain, 2);
+  compiler.resolveContinues(1);
+  compiler.resolveBreaks(4);
+  EXPECT_EQ(compiler.breakChain, 0);
+  EXPECT_EQ(compiler.continueChain, 0);
+  EXPECT_EQ(std::vector<uint32_t>(code.words, code.words + code.count),
+            (std::vector<uint32_t>{0x06000001, 0x01000004, 0x01000001, 0x01000004}));
+}
+
+TEST(Definitions, LacksParameter) {
+  Definition empty;
+  Definition three;
+  for (const char* name : {"a", "b", "c"}) three.addParameter(name);
+  struct Case {
+    const Definition* function;
+    int position;
+    bool lacks;
+  };
+  const Case cases[] = {
+      {&empty, -1, false}, {&empty, 0, true}, {&three, -1, false}, {&three, 0, false},
+      {&three, 2, false},  {&three, 3, true}, {&three, 4, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.function->lacksParameter(c.position), c.lacks)
+        << c.function->countParameters() << " parameters, position " << c.position;
+  }
+}
+
+TEST(Definitions, OnlyUserFunctionsWithCodeArePublic) {
+  struct Case {
+    uint8_t isFunction, isSystem, isPublic, isPrototype;
+    bool expected;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 0, true},  {1, 0, 0, 0, false},
+      {1, 0, 1, 1, false},  // a prototype has no code to enter
+      {1, 1, 1, 0, false}, {0, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    Definition entry("f");
+    entry.isFunction = c.isFunction;
+    entry.isSystem = c.isSystem;
+    entry.isPublic = c.isPublic;
+    entry.isPrototype = c.isPrototype;
+    EXPECT_EQ(entry.isPublicFunction(), c.expected)
+        << int(c.isFunction) << int(c.isSystem) << int(c.isPublic) << int(c.isPrototype);
+  }
+}
+
+TEST(Definitions, DestroyingALinkedDefinitionWarns) {
+  Definition successor("next");
+  Definition* linked = new Definition("x");
+  linked->next = &successor;
+  CaptureStderr();
+  delete linked;
+  EXPECT_NE(GetCapturedStderr().find("DEFINITION destructor error"), std::string::npos);
+
+  CaptureStderr();
+  {
+    Dictionary scope("s");
+    scope.addDefinition("a")->addParameter("p");
+    scope.addDefinition("b")->addLocal("l");
+  }
+  EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+TEST_F(SymbolTables, LongListsAndDeepTreesAreDestroyedWithoutTrouble) {
+  Dictionary* scope = compiler.root;
+  for (int depth = 0; depth < 300; ++depth) scope = scope->addChildDictionary("f");
+  Definition* function = scope->addFunctionDefinition("many");
+  for (int i = 0; i < 100000; ++i) {
+    scope->addDefinition("v" + std::to_string(i));
+    function->addParameter("p");
+    function->addLocal("l");
+  }
+  EXPECT_EQ(lookupName(scope, "v0")->name, "v0");
+  EXPECT_EQ(function->countParameters(), 100000);
+  CaptureStderr();
+  compiler.resetCompiler();
+  EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace solvane
