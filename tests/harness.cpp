@@ -1,0 +1,102 @@
+#include "harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "compiler/parser.h"
+#include "driver/line_reader.h"
+#include "lexer/input_source.h"
+#include "output/listing.h"
+#include "output/module_file.h"
+#include "output/module_writer.h"
+#include "program/code_buffer.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane::test {
+
+namespace {
+
+// A fresh set of the compiler's process-wide objects for one compilation.
+struct Toolchain {
+  InputSource source;
+  CodeBuffer code;
+  Dictionary system{"system"};
+  Compiler compiler{code, system};
+  ConstantPool pool;
+  Parser parser{source, code, pool, compiler};
+};
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string temporaryPath() {
+  char path[] = "/tmp/solvane-harness-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd >= 0) close(fd);
+  return path;
+}
+
+void writeModule(Toolchain& tools, Compiled& result) {
+  const std::string path = temporaryPath();
+  ModuleWriter writer;
+  writer.open(path);
+  writeCode(writer, tools.code, tools.source);
+  writeConstants(writer, tools.pool);
+  writeEntryPoints(writer, *tools.compiler.root);
+  writer.close();
+  result.module = readFile(path);
+  std::remove(path.c_str());
+
+  Module module;
+  ReadError error;
+  if (readModule(result.module, module, error)) result.entryPoints = module.entryPoints;
+}
+
+void writeListingText(Toolchain& tools, Compiled& result) {
+  std::FILE* file = std::tmpfile();
+  writeListing(file, tools.code, tools.pool, *tools.compiler.root);
+  std::fflush(file);
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) result.listing.append(buffer, got);
+  std::fclose(file);
+}
+
+}  // namespace
+
+Compiled compile(std::string_view source, const CompileOptions& options) {
+  Toolchain tools;
+  tools.parser.maxCodeWords = options.maxCodeWords;
+  tools.parser.maxConstants = options.maxConstants;
+  StringLineReader reader{std::string(source)};
+  Compiled result;
+  result.status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },
+                                              [&result](const char* line) {
+                                                result.messages.emplace_back(line);
+                                                return 0;
+                                              },
+                                              options.suppressSignature);
+  result.words.assign(tools.code.words, tools.code.words + tools.code.count);
+  for (uint32_t i = 0; i < tools.pool.count(); ++i) result.constants.push_back(tools.pool.text(i));
+  if (result.status == 0) {
+    writeModule(tools, result);
+    writeListingText(tools, result);
+  }
+  return result;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace solvane::test
