@@ -85,8 +85,9 @@ class FunctionIndex {
     forEachScope(root, [this](const Dictionary& scope, std::string_view) {
       for (const Definition* entry = scope.definitions.head; entry != nullptr;
            entry = entry->next) {
-        if (isUserFunction(*entry))
+        if (isUserFunction(*entry)) {
           nameAt_.emplace(static_cast<uint32_t>(entry->value), &entry->name);
+        }
       }
       return true;
     });
