@@ -1,0 +1,124 @@
+// The command-line driver: banner, arguments, files, the two callbacks, and the
+// order of compiling and writing. Every failure ends with status 1; an empty
+// module file is all a failed run leaves for the engine.
+#include "driver/driver.h"
+
+#include <cstdio>
+
+#include "compiler/parser.h"
+#include "driver/line_reader.h"
+#include "driver/platform.h"
+#include "lexer/input_source.h"
+#include "output/listing.h"
+#include "output/module_file.h"
+#include "output/module_writer.h"
+#include "program/code_buffer.h"
+#include "program/constant_pool.h"
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr const char* kBanner = "VARNO compiler version 4.2 - 23 Nov 2010\n";
+constexpr const char* kUsage = "Usage:\n";
+constexpr const char* kUsageLine =
+    "   SolvaneCompile  <input text file> <output binary file> [listfile]\n";
+constexpr const char* kClosing = "VARNO Compiler exiting...\n";
+constexpr const char* kCannotOpenInput = "Cannot open input file %s\n";
+constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
+constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
+constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
+constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
+constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
+
+// The process-wide objects of one compilation, in an order in which each finds
+// the ones it refers to already built. They live until the process ends, also
+// when it ends through a fatal exit.
+struct Session {
+  InputSource source;
+  CodeBuffer code;
+  Dictionary system{kSystemDictionaryName};
+  Compiler compiler{code, system};
+  ConstantPool pool;
+  ModuleWriter moduleWriter;
+  Parser parser{source, code, pool, compiler};
+};
+
+Session& session() {
+  static Session instance;
+  return instance;
+}
+
+// The MessageSink: one diagnostic line on standard error.
+int printMessage(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  return 0;
+}
+
+[[noreturn]] void failWith(const char* format, const char* path) {
+  std::fprintf(stderr, format, path);
+  platform::fatalExit(1);
+}
+
+// The listing is complete only when the stream has taken every byte.
+bool finishListing(std::FILE* listing, Session& s) {
+  const bool written = writeListing(listing, s.code, s.pool, *s.compiler.root);
+  return written && std::fflush(listing) == 0 && !std::ferror(listing);
+}
+
+void writeModule(Session& s, std::FILE* listing, const char* listingPath) {
+  writeCode(s.moduleWriter, s.code, s.source);
+  writeConstants(s.moduleWriter, s.pool);
+  writeEntryPoints(s.moduleWriter, *s.compiler.root);
+  if (listing != nullptr && !finishListing(listing, s)) {
+    // The run failed, so no module is left behind either.
+    s.moduleWriter.truncate();
+    failWith(kCannotWriteListing, listingPath);
+  }
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv) {
+  std::fputs(kBanner, stdout);
+  if (argc < 3 || argc > 4) {
+    std::fputs(kUsage, stderr);
+    std::fputs(kUsageLine, stderr);
+    return 1;
+  }
+  const char* inputPath = argv[1];
+  const char* modulePath = argv[2];
+  const char* listingPath = argc == 4 ? argv[3] : nullptr;
+
+  // Binary mode: the reader folds CR LF itself, the same on every platform.
+  std::FILE* input = std::fopen(inputPath, "rb");
+  if (input == nullptr) failWith(kCannotOpenInput, inputPath);
+  SourceLineReader reader(input);
+  if (!reader.readable()) failWith(kCannotOpenInput, inputPath);
+
+  Session& s = session();
+  if (!s.moduleWriter.open(modulePath)) failWith(kCannotOpenModule, modulePath);
+  std::FILE* listing = nullptr;
+  if (listingPath != nullptr) {
+    listing = std::fopen(listingPath, "w");
+    if (listing == nullptr) failWith(kCannotOpenListing, listingPath);
+  }
+  s.moduleWriter.setFailureHandler([&s, modulePath] {
+    s.moduleWriter.truncate();
+    failWith(kCannotWriteModule, modulePath);
+  });
+
+  const auto readSourceLine = [&reader, inputPath](int) {
+    const char* chunk = reader.readSourceLine();
+    if (chunk == nullptr && reader.readFailed()) failWith(kCannotReadInput, inputPath);
+    return chunk;
+  };
+  const int status = s.parser.compileProgram(readSourceLine, printMessage, 0);
+  if (status == 0) writeModule(s, listing, listingPath);
+  s.moduleWriter.close();
+  std::fputs(kClosing, stdout);
+  return status == 0 ? 0 : 1;
+}
+
+}  // namespace solvane

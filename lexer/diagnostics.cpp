@@ -1,0 +1,34 @@
+// Every diagnostic passes through reportError. A primary error is followed by
+// its location block; each compile function that passes a failure on adds one
+// context line. After twelve reports only dots are printed, which keeps a long
+// chain of context lines short.
+#include <string>
+
+#include "lexer/diagnostics.h"
+#include "lexer/input_source.h"
+
+namespace solvane {
+
+void InputSource::reportError(std::string_view messageText, int contextFlag) {
+  using namespace diagnostics;
+  ++messageCount;
+  const auto send = [this](const std::string& line) {
+    if (messageSink) messageSink(line.c_str());
+  };
+  if (messageCount > kFullReports) {
+    send(kSuppressed);
+    return;
+  }
+  // The message is text, never a format: a "%" in it prints as it is.
+  std::string text = contextFlag != 0 ? kPrimaryPrefix : "";
+  text.append(messageText);
+  send(text);
+  if (contextFlag == 0) return;
+  send(kErrorIn);
+  send(kMainProgram);
+  send(kLineNumber + std::to_string(lineNumber) + "\n");
+  send(kLastToken + tokenText + "'\n");
+  send(kLineParsed + std::string(lineText != nullptr ? lineText : kNoLine) + "'\n");
+}
+
+}  // namespace solvane

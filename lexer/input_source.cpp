@@ -1,0 +1,126 @@
+// Characters of the source: chunks from the LineReader delivered one byte at a
+// time with one byte of pushback, and the numbers and strings that take more
+// than one character of care.
+#include "lexer/input_source.h"
+
+#include <utility>
+
+#include "lexer/tokenizer.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr unsigned char kNewline = '\n';
+constexpr const char* kNoInput = "No input specified";
+
+}  // namespace
+
+void InputSource::initSource(LineReader reader, MessageSink sink) {
+  lineReader = std::move(reader);
+  messageSink = std::move(sink);
+  lineText = "";
+  readPosition = 0;
+  lineNumber = 1;
+  messageCount = 0;
+  lastChar = 0;
+  pushedChar = 0;
+  atEnd = false;
+  pushedToken = 0;
+  lastToken = 0;
+  lastCharWasNul_ = false;
+  charPushed_ = false;
+  lastTokenAtEnd_ = false;
+  badEndPushed_ = false;
+}
+
+unsigned char InputSource::getChar() {
+  if (charPushed_) {
+    charPushed_ = false;
+    const unsigned char pushed = pushedChar;
+    pushedChar = 0;
+    lastCharWasNul_ = pushed == 0;
+    return pushed;
+  }
+  lastCharWasNul_ = false;
+  if (atEnd) {
+    lastChar = 0;
+    return 0;
+  }
+  if (lineText[readPosition] == '\0') {
+    if (!lineReader) {
+      reportError(kNoInput, 0);
+      atEnd = true;
+      lastChar = 0;
+      return 0;
+    }
+    lineText = lineReader(0);
+    if (lineText == nullptr) {
+      atEnd = true;
+      lastChar = 0;
+      return 0;
+    }
+    // The first byte of a new chunk is delivered as it is: a chunk that begins
+    // with a NUL byte carries a NUL of the source.
+    readPosition = 0;
+    lastCharWasNul_ = lineText[0] == '\0';
+  }
+  const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
+  lastChar = c;
+  if (c == kNewline) ++lineNumber;
+  return c;
+}
+
+// After the end of input nothing is put back, so the end is delivered again.
+void InputSource::ungetChar() {
+  if (lastChar == 0 && !lastCharWasNul_) return;
+  pushedChar = lastChar;
+  charPushed_ = true;
+}
+
+// Arithmetic is unsigned so that numbers too large for 32 bits wrap, as they
+// always have, without overflow.
+void InputSource::scanDecimal(unsigned char first) {
+  uint32_t value = 0;
+  for (unsigned char c = first; c >= '0' && c <= '9'; c = getChar()) value = value * 10 + (c - '0');
+  numberValue = static_cast<int32_t>(value);
+  ungetChar();
+}
+
+void InputSource::scanHex() {
+  uint32_t value = 0;
+  for (;;) {
+    const unsigned char c = getChar();
+    if (c >= '0' && c <= '9') {
+      value = value * 16 + (c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      value = value * 16 + (c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      value = value * 16 + (c - 'a' + 10);
+    } else {
+      break;
+    }
+  }
+  numberValue = static_cast<int32_t>(value);
+  ungetChar();
+}
+
+// A literal ends at its closing quote on the same line. Backslash n is a
+// newline; a backslash before any other character stands for that character.
+int InputSource::scanString() {
+  tokenText.clear();
+  for (unsigned char c = getChar(); c != kNewline && c != 0; c = getChar()) {
+    if (c == '\\') {
+      const unsigned char escaped = getChar();
+      if (escaped == kNewline || escaped == 0) return TK_END;
+      tokenText += escaped == 'n' ? static_cast<char>(kNewline) : static_cast<char>(escaped);
+    } else if (c == '"') {
+      return TK_STRING;
+    } else {
+      tokenText += static_cast<char>(c);
+    }
+  }
+  return TK_END;
+}
+
+}  // namespace solvane

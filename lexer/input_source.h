@@ -61,6 +61,16 @@ class InputSource {
   // Public mode: switched on by the "#PUBLIC" directive, never off; initSource
   // leaves it alone, as a process runs one compilation.
   bool publicMode = false;
+
+ private:
+  // A NUL byte of the source is delivered as 0 like the end of input, but unlike
+  // the end it can be put back; these tell the two apart.
+  bool lastCharWasNul_ = false;
+  bool charPushed_ = false;
+  // The token delivered last is the end of input itself, not a bad token.
+  bool lastTokenAtEnd_ = false;
+  // A TK_END for a bad token is kept by backspaceToken like any other token.
+  bool badEndPushed_ = false;
 };
 
 }  // namespace solvane

@@ -1,0 +1,247 @@
+// The tokenizer: scanToken recognises one token from characters, getToken adds
+// the one-token pushback and swallows comments, nextToken also swallows
+// directives and applies "#PUBLIC".
+#include "lexer/tokenizer.h"
+
+#include "driver/platform.h"
+#include "lexer/input_source.h"
+
+namespace solvane {
+
+namespace {
+
+constexpr const char* kBackspaceError = "Internal error in backspaceToken";
+
+// Tab, newline, carriage return, 16, 18 and space; not 11 or 12.
+bool isSpace(unsigned char c) {
+  return c == 9 || c == 10 || c == 13 || c == 16 || c == 18 || c == 32;
+}
+
+bool isNameStart(unsigned char c) {
+  return c == '$' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isNameChar(unsigned char c) {
+  return isNameStart(c) || (c >= '0' && c <= '9') || c == '@';
+}
+
+// The one-character tokens.
+int singleCharacterToken(unsigned char c) {
+  switch (c) {
+    case '(':
+      return TK_LPAREN;
+    case ')':
+      return TK_RPAREN;
+    case ';':
+      return TK_SEMICOLON;
+    case '{':
+      return TK_LBRACE;
+    case '}':
+      return TK_RBRACE;
+    case ',':
+      return TK_COMMA;
+    case '[':
+      return TK_LBRACKET;
+    case ']':
+      return TK_RBRACKET;
+    case ':':
+      return TK_COLON;
+    default:
+      return -1;
+  }
+}
+
+// A token of one character, or of two when `second` follows it.
+struct Pairing {
+  unsigned char first;
+  unsigned char second;
+  int paired;  // the token when `second` follows
+};
+
+// Operators of one or two characters, longest first: the first row whose two
+// characters match wins, then the row of the character alone.
+constexpr Pairing kPairs[] = {
+    {'*', '#', TK_STAR_NUM},    {'/', '/', TK_COMMENT},  {'/', '#', TK_SLASH_NUM},
+    {'%', '#', TK_PERCENT_NUM}, {'+', '#', TK_PLUS_NUM}, {'-', '#', TK_MINUS_NUM},
+    {'&', '#', TK_AND_NUM},     {'&', '&', TK_AND},      {'|', '#', TK_OR_NUM},
+    {'|', '|', TK_OR},          {'^', '#', TK_XOR_NUM},  {'=', '#', TK_ASSIGN_NUM},
+    {'<', '#', TK_LT_NUM},      {'>', '#', TK_GT_NUM},
+};
+
+// The token of a character when nothing that continues it follows; "&" and
+// "^" alone begin no token.
+int aloneToken(unsigned char c) {
+  switch (c) {
+    case '*':
+      return TK_STAR;
+    case '/':
+      return TK_SLASH;
+    case '%':
+      return TK_PERCENT;
+    case '+':
+      return TK_PLUS;
+    case '-':
+      return TK_MINUS;
+    case '|':
+    case '!':
+      return TK_NOT;
+    case '=':
+      return TK_ASSIGN;
+    case '<':
+      return TK_LT;
+    case '>':
+      return TK_GT;
+    default:
+      return TK_END;
+  }
+}
+
+// "!=", "==", "<=" and ">=", each with an optional "#" after it.
+struct Comparison {
+  unsigned char first;
+  int plain;
+  int numeric;
+};
+
+constexpr Comparison kComparisons[] = {
+    {'!', TK_NE, TK_NE_NUM},
+    {'=', TK_EQ, TK_EQ_NUM},
+    {'<', TK_LE, TK_LE_NUM},
+    {'>', TK_GE, TK_GE_NUM},
+};
+
+bool beginsOperator(unsigned char c) {
+  for (const Pairing& pair : kPairs) {
+    if (pair.first == c) return true;
+  }
+  return c == '!';
+}
+
+}  // namespace
+
+int InputSource::scanToken() {
+  tokenText.clear();
+  lastTokenAtEnd_ = false;
+  if (skipToLineEnd) {
+    skipToLineEnd = false;
+    unsigned char c;
+    do {
+      c = getChar();
+    } while (c != '\n' && c != 0);
+    if (c == 0) {
+      lastTokenAtEnd_ = atEnd;
+      return TK_END;
+    }
+    ungetChar();
+  }
+  unsigned char c;
+  do {
+    c = getChar();
+  } while (isSpace(c));
+  if (c == 0) {
+    lastTokenAtEnd_ = atEnd;
+    return TK_END;
+  }
+  tokenText += static_cast<char>(c);
+
+  if (isNameStart(c)) {
+    for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
+    ungetChar();
+    return TK_NAME;
+  }
+  if (c >= '1' && c <= '9') {
+    scanDecimal(c);
+    return TK_NUMBER;
+  }
+  if (c == '0') {
+    const unsigned char next = getChar();
+    if (next == 'x' || next == 'X') {
+      scanHex();
+    } else {
+      ungetChar();
+      scanDecimal(c);
+    }
+    return TK_NUMBER;
+  }
+  if (c == '"') return scanString();
+  if (c == '#') {
+    const unsigned char next = getChar();
+    ungetChar();
+    if (!isNameStart(next)) return TK_HASH;
+    for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
+    ungetChar();
+    return TK_DIRECTIVE;
+  }
+  if (const int single = singleCharacterToken(c); single >= 0) return single;
+  if (!beginsOperator(c)) return TK_END;
+
+  const unsigned char next = getChar();
+  for (const Comparison& comparison : kComparisons) {
+    if (comparison.first != c || next != '=') continue;
+    tokenText += '=';
+    if (getChar() == '#') {
+      tokenText += '#';
+      return comparison.numeric;
+    }
+    ungetChar();
+    return comparison.plain;
+  }
+  for (const Pairing& pair : kPairs) {
+    if (pair.first == c && pair.second == next) {
+      tokenText += static_cast<char>(next);
+      return pair.paired;
+    }
+  }
+  ungetChar();
+  return aloneToken(c);
+}
+
+int InputSource::getToken() {
+  if (pushedToken != 0) {
+    lastToken = pushedToken;
+    pushedToken = 0;
+    lastTokenAtEnd_ = false;
+    return lastToken;
+  }
+  if (badEndPushed_) {
+    badEndPushed_ = false;
+    lastToken = TK_END;
+    lastTokenAtEnd_ = false;
+    return TK_END;
+  }
+  for (;;) {
+    lastToken = scanToken();
+    if (lastToken != TK_COMMENT) return lastToken;
+    skipToLineEnd = true;
+  }
+}
+
+int InputSource::nextToken() {
+  int token = getToken();
+  while (token == TK_DIRECTIVE) {
+    if (tokenText == kPublicDirective) publicMode = true;
+    token = getToken();
+  }
+  return token;
+}
+
+// One token of lookahead. The end of input is not stored, so it is scanned
+// again; a bad token that also reads as TK_END is kept, so that it is reported
+// where it stands instead of vanishing.
+void InputSource::backspaceToken() {
+  if (pushedToken != 0 || badEndPushed_) {
+    platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
+    platform::fatalExit(1);
+  }
+  if (lastToken == TK_END) {
+    badEndPushed_ = !lastTokenAtEnd_;
+  } else {
+    pushedToken = lastToken;
+  }
+}
+
+bool InputSource::atRealEnd() const {
+  return lastTokenAtEnd_;
+}
+
+}  // namespace solvane
