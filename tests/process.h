@@ -1,0 +1,19 @@
+// Runs an executable as a whole process, the way a build script or an editor
+// would: no standard input, both output streams and the exit status captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace solvane::test {
+
+struct ProcessResult {
+  int status = -1;  // the exit status, or 128 plus the signal that ended it
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
+};
+
+// Runs exe with args (not counting the program name) and waits for it to end.
+ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args);
+
+}  // namespace solvane::test
