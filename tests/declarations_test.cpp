@@ -250,6 +250,14 @@ TEST(Declarations, BreakAndContinueDoNotReachIntoAnEnclosingFunction) {
   EXPECT_EQ(result.messages[0], "%$BREAK outside of $WHILE or $SWITCH");
 }
 
+// Function declarations nested `levels` deep, each with its own name, opened
+// but never closed.
+std::string nestedFunctions(int levels) {
+  std::string source;
+  for (int i = 0; i < levels; ++i) source += "$FUNC f" + std::to_string(i) + "() { ";
+  return source;
+}
+
 // Every construct that nests is refused beyond the nesting limit, without a
 // crash, however deep the source goes.
 TEST(Declarations, DeepNestingFailsCleanly) {
@@ -258,7 +266,7 @@ TEST(Declarations, DeepNestingFailsCleanly) {
       "$FUNC f() { $SAY(" + repeat("(", deep) + "1" + repeat(")", deep) + "); } f;",
       "$FUNC f(a) { $SAY(" + repeat("f(", deep) + "1" + repeat(")", deep) + "); } f;",
       "$FUNC f() { " + repeat("$IF (1) { ", deep) + "} f;",
-      repeat("$FUNC f() { ", deep),
+      nestedFunctions(deep),
       "$FUNC f() { " + repeat("$SWITCH (1) { $CASE 1: ", deep) + "} f;",
   };
   for (const std::string& source : sources) {
@@ -275,8 +283,7 @@ TEST(Declarations, NestingWithinTheLimitCompiles) {
       compile("$FUNC f() { $SAY(" + repeat("(", levels) + "1" + repeat(")", levels) + "); } f;")
           .status,
       0);
-  std::string nested;
-  for (int i = 0; i < levels; ++i) nested += "$FUNC f" + std::to_string(i) + "() { ";
+  std::string nested = nestedFunctions(levels);
   for (int i = levels - 1; i >= 0; --i) nested += "} f" + std::to_string(i) + ";";
   EXPECT_EQ(compile(nested).status, 0);
 }

@@ -76,7 +76,7 @@ Compiled compile(std::string_view source, const CompileOptions& options) {
   Toolchain tools;
   tools.parser.maxCodeWords = options.maxCodeWords;
   tools.parser.maxConstants = options.maxConstants;
-  StringLineReader reader{std::string(source)};
+  SourceLineReader reader{std::string(source)};
   Compiled result;
   result.status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },
                                               [&result](const char* line) {
