@@ -81,7 +81,10 @@ void writeModule(Session& s, std::FILE* listing, const char* listingPath) {
 }  // namespace
 
 int runDriver(int argc, char** argv) {
+  // Flushed at once, so that the banner shows even when a quick exit follows and
+  // standard output is a file or a pipe.
   std::fputs(kBanner, stdout);
+  std::fflush(stdout);
   if (argc < 3 || argc > 4) {
     std::fputs(kUsage, stderr);
     std::fputs(kUsageLine, stderr);

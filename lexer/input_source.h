@@ -14,7 +14,8 @@ namespace solvane {
 
 // Returns the next chunk of source text, NUL-terminated, or null at end of input.
 // The argument is always 0. A chunk may begin with a NUL byte that stands for a
-// NUL of the source; such a chunk is not the end of input.
+// NUL of the source; such a chunk is not the end of input, and its text goes on
+// after that first byte up to the next NUL.
 using LineReader = std::function<const char*(int)>;
 
 // Receives one diagnostic line without its line end; the result is ignored.
