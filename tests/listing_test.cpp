@@ -140,16 +140,16 @@ TEST_F(HandListing, QuotesConstantsCutToThirtyBytes) {
   };
   const Case cases[] = {
       {0, "\"\""},
-      {28, "\"" + alphabet.substr(0, 28) + "\""},
-      {29, "\"" + alphabet.substr(0, 29)},
-      {30, "\"" + alphabet.substr(0, 29)},
-      {36, "\"" + alphabet.substr(0, 29)},
+      {28, std::string("\"") + alphabet.substr(0, 28) + "\""},
+      {29, std::string("\"") + alphabet.substr(0, 29)},
+      {30, std::string("\"") + alphabet.substr(0, 29)},
+      {36, std::string("\"") + alphabet.substr(0, 29)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("length " + std::to_string(c.length));
     const Constant& constant = pool.addConstant(alphabet.substr(0, c.length));
     EXPECT_EQ(lineOf(makeWord(kFetchConstant, static_cast<uint32_t>(constant.index))),
-              wordLine(("000001 02 00000" + std::to_string(constant.index)).c_str(),
+              wordLine((std::string("000001 02 00000") + std::to_string(constant.index)).c_str(),
                        "FetchConstant " + c.shown));
   }
 }
