@@ -415,11 +415,11 @@ TEST_F(SymbolTables, LongListsAndDeepTreesAreDestroyedWithoutTrouble) {
   for (int depth = 0; depth < 300; ++depth) scope = scope->addChildDictionary("f");
   Definition* function = scope->addFunctionDefinition("many");
   for (int i = 0; i < 100000; ++i) {
-    scope->addDefinition("v" + std::to_string(i));
+    scope->addDefinition(std::to_string(i));
     function->addParameter("p");
     function->addLocal("l");
   }
-  EXPECT_EQ(lookupName(scope, "v0")->name, "v0");
+  EXPECT_EQ(lookupName(scope, "0")->name, "0");
   EXPECT_EQ(function->countParameters(), 100000);
   CaptureStderr();
   compiler.resetCompiler();
