@@ -19,9 +19,15 @@ enum Opcode : uint32_t {
   kAllocateLocals = 9,
 };
 
-constexpr uint32_t makeWord(uint32_t opcode, uint32_t operand) { return (opcode << 24) | operand; }
-constexpr uint32_t opcodeOf(uint32_t word) { return word >> 24; }
-constexpr uint32_t operandOf(uint32_t word) { return word & 0xFFFFFF; }
+constexpr uint32_t makeWord(uint32_t opcode, uint32_t operand) {
+  return (opcode << 24) | operand;
+}
+constexpr uint32_t opcodeOf(uint32_t word) {
+  return word >> 24;
+}
+constexpr uint32_t operandOf(uint32_t word) {
+  return word & 0xFFFFFF;
+}
 
 // Largest count that still fits an operand: code addresses and constant indexes
 // must stay below it.
