@@ -21,6 +21,9 @@ struct Constant {
 
 class ConstantPool {
  public:
+  // Written when the pool is built and read by nothing, like every table's tag.
+  char tag[4] = {'c', 'o', 'n', '\0'};
+
   ConstantPool();
 
   // The slot holding exactly this text, added first if it is new. The reference
@@ -46,7 +49,6 @@ class ConstantPool {
     }
   };
 
-  char tag_[4] = {'c', 'o', 'n', '\0'};
   std::vector<Constant> entries_;  // `capacity` slots, grown by the pool's own rule
   uint32_t count_ = 1;
   std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>
