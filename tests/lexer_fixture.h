@@ -1,0 +1,51 @@
+// A fresh InputSource over source text held in memory, with every diagnostic
+// line it sends kept for the test to look at.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lexer/input_source.h"
+
+namespace solvane::test {
+
+class LexerTest : public ::testing::Test {
+ protected:
+  // Serves the chunks as given, one per call of the LineReader.
+  void feedChunks(std::vector<std::string> chunks) {
+    chunks_ = std::move(chunks);
+    next_ = 0;
+    source.initSource(
+        [this](int) { return next_ < chunks_.size() ? chunks_[next_++].c_str() : nullptr; },
+        [this](const char* line) {
+          messages.emplace_back(line);
+          return 0;
+        });
+  }
+
+  // Serves the text one line at a time, each chunk ending after its newline.
+  void feed(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      end = end == std::string::npos ? text.size() : end + 1;
+      lines.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    feedChunks(std::move(lines));
+  }
+
+  InputSource source;
+  std::vector<std::string> messages;
+
+ private:
+  std::vector<std::string> chunks_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace solvane::test
