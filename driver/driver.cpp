@@ -4,6 +4,8 @@
 #include "driver/driver.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "compiler/parser.h"
 #include "driver/line_reader.h"
@@ -78,6 +80,13 @@ void writeModule(Session& s, std::FILE* listing, const char* listingPath) {
   }
 }
 
+// Writing over the source would destroy it before it is read: such an output
+// counts as one that cannot be opened.
+bool sameFile(const char* path, const char* other) {
+  std::error_code error;
+  return std::filesystem::equivalent(path, other, error);
+}
+
 }  // namespace
 
 int runDriver(int argc, char** argv) {
@@ -101,9 +110,14 @@ int runDriver(int argc, char** argv) {
   if (!reader.readable()) failWith(kCannotOpenInput, inputPath);
 
   Session& s = session();
-  if (!s.moduleWriter.open(modulePath)) failWith(kCannotOpenModule, modulePath);
+  if (sameFile(modulePath, inputPath) || !s.moduleWriter.open(modulePath)) {
+    failWith(kCannotOpenModule, modulePath);
+  }
   std::FILE* listing = nullptr;
   if (listingPath != nullptr) {
+    if (sameFile(listingPath, inputPath) || sameFile(listingPath, modulePath)) {
+      failWith(kCannotOpenListing, listingPath);
+    }
     listing = std::fopen(listingPath, "w");
     if (listing == nullptr) failWith(kCannotOpenListing, listingPath);
   }
