@@ -29,6 +29,9 @@ class ModuleWriter {
   void setFailureHandler(FailureHandler handler);
   void writeU32(uint32_t value);
   void writeCountedString(std::string_view text);
+  // Hands the buffered bytes to the file at once, so that a failure shows before
+  // anything else is written; false (after the handler) on failure.
+  bool flush();
   // Writes the buffered bytes and closes the file; false (after the handler)
   // on failure.
   bool close();
@@ -41,7 +44,6 @@ class ModuleWriter {
  private:
   void writeBytes(const unsigned char* bytes, std::size_t size);
   void writeU16(uint16_t value);
-  bool flush();
   void fail();
 
   std::FILE* file_ = nullptr;

@@ -148,6 +148,14 @@ TEST_F(FullDeviceTest, ASmallModuleFailsWhenClosed) {
   EXPECT_EQ(failures, 1);
 }
 
+TEST_F(FullDeviceTest, FlushShowsTheFailureBeforeClosing) {
+  writer.writeCountedString("text");
+  EXPECT_FALSE(writer.flush());
+  EXPECT_EQ(failures, 1);
+  EXPECT_FALSE(writer.close());
+  EXPECT_EQ(failures, 1);
+}
+
 TEST_F(FullDeviceTest, ALargeModuleFailsOnceAtTheFirstFullBuffer) {
   for (int i = 0; i < 1024; ++i) writer.writeU32(static_cast<uint32_t>(i));
   EXPECT_EQ(failures, 0);  // exactly one buffer's worth, not yet handed over
