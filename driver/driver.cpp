@@ -73,6 +73,8 @@ void writeModule(Session& s, std::FILE* listing, const char* listingPath) {
   writeCode(s.moduleWriter, s.code, s.source);
   writeConstants(s.moduleWriter, s.pool);
   writeEntryPoints(s.moduleWriter, *s.compiler.root);
+  // A module that cannot be written fails the run before any listing is made.
+  s.moduleWriter.flush();
   if (listing != nullptr && !finishListing(listing, s)) {
     // The run failed, so no module is left behind either.
     s.moduleWriter.truncate();
