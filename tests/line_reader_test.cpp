@@ -1,0 +1,223 @@
+// The LineReader's chunks: at most 999 characters, ending after a newline; CR LF
+// folded to one newline before the cutting; a NUL byte always opening a chunk;
+// and a source that cannot be read told apart from one that has ended.
+#include "driver/line_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace solvane::test {
+namespace {
+
+using namespace std::string_literals;
+using Chunks = std::vector<std::string>;
+
+// A chunk that begins with a NUL goes on after it up to the next NUL.
+std::string chunkText(const char* chunk) {
+  if (chunk[0] != '\0') return chunk;
+  return "\0"s + (chunk + 1);
+}
+
+Chunks chunksOf(SourceLineReader& reader) {
+  Chunks chunks;
+  while (const char* chunk = reader.readSourceLine()) chunks.push_back(chunkText(chunk));
+  return chunks;
+}
+
+Chunks chunksOf(const std::string& text) {
+  SourceLineReader reader{text};
+  return chunksOf(reader);
+}
+
+std::string repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+
+struct ChunkCase {
+  std::string name;
+  std::string text;
+  Chunks chunks;
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChunkTest : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ChunkTest, CutsTheTextIntoChunks) {
+  EXPECT_EQ(chunksOf(GetParam().text), GetParam().chunks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ChunkTest,
+    ::testing::Values(ChunkCase{"Empty", "", {}},
+                      ChunkCase{"ShortLines", "ab\ncd\n\nx", {"ab\n", "cd\n", "\n", "x"}},
+                      ChunkCase{"LineOf999", repeat('a', 998) + "\n", {repeat('a', 998) + "\n"}},
+                      ChunkCase{"LineOf1000", repeat('a', 999) + "\n", {repeat('a', 999), "\n"}},
+                      ChunkCase{
+                          "LongLine",
+                          repeat('a', 2500) + "\nb",
+                          {repeat('a', 999), repeat('a', 999), repeat('a', 502) + "\n", "b"}}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    CarriageReturns, ChunkTest,
+    ::testing::Values(
+        ChunkCase{"PairIsOneNewline", "a\r\nb\r\n", {"a\n", "b\n"}},
+        ChunkCase{"LoneReturnStays", "a\rb\n", {"a\rb\n"}},
+        ChunkCase{"ReturnBeforePair", "a\r\r\n", {"a\r\n"}},
+        ChunkCase{"ReturnAtTheEnd", "a\r", {"a\r"}},
+        ChunkCase{"EmptyLines", "\r\n\r\n", {"\n", "\n"}},
+        // The folded text is cut: 998 characters and the pair make one chunk.
+        ChunkCase{"PairAtTheLimit", repeat('x', 998) + "\r\n", {repeat('x', 998) + "\n"}},
+        ChunkCase{"PairSplitByTheLimit", repeat('x', 999) + "\r\nz", {repeat('x', 999), "\n", "z"}},
+        ChunkCase{
+            "ManyPairs", repeat('x', 1997) + "\r\n", {repeat('x', 999), repeat('x', 998) + "\n"}}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    NulBytes, ChunkTest,
+    ::testing::Values(ChunkCase{"InsideALine", "abc\0def\n"s, {"abc", "\0def\n"s}},
+                      ChunkCase{"Adjacent", "\0\0x"s, {"\0"s, "\0x"s}},
+                      ChunkCase{"Last", "a\n\0"s, {"a\n", "\0"s}},
+                      ChunkCase{"AfterAReturn", "a\r\0\n"s, {"a\r", "\0\n"s}},
+                      ChunkCase{
+                          "AtTheLimit", repeat('a', 999) + "\0b"s, {repeat('a', 999), "\0b"s}}),
+    [](const auto& info) { return info.param.name; });
+
+// A temporary file holding the given bytes, open for reading from its start.
+std::FILE* fileWith(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
+std::string folded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// A file is read in large blocks; a CR LF pair or a NUL on either side of a
+// block boundary is handled as anywhere else, and the chunks are the same as
+// for the text held in memory.
+TEST(FileLineReaderTest, ReadsAFileAsTextHeldInMemoryIsRead) {
+  // Lines of 1500 characters, so that chunks of 999 fall across the boundaries too.
+  std::string text;
+  const auto padTo = [&text](std::size_t offset) {
+    while (text.size() < offset) text += text.size() % 1500 == 1499 ? '\n' : 'x';
+  };
+  for (std::size_t boundary = 1 << 12; boundary <= 1 << 18; boundary <<= 1) {
+    padTo(boundary - 1);
+    text += "\r\n";  // the pair straddles the boundary
+    padTo(boundary + boundary / 2 - 1);
+    text += '\r';  // a lone return before a boundary
+  }
+  for (std::size_t offset : {3u << 16, (4u << 16) - 1, (5u << 16) - 500}) {
+    padTo(offset);
+    text += '\0';
+  }
+  text += "end\r\n";
+  std::FILE* file = fileWith(text);
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  EXPECT_TRUE(reader.readable());
+  const Chunks chunks = chunksOf(reader);
+  EXPECT_FALSE(reader.readFailed());
+  std::fclose(file);
+
+  EXPECT_EQ(chunks, chunksOf(text));
+  std::string joined;
+  for (const std::string& chunk : chunks) {
+    ASSERT_FALSE(chunk.empty());
+    EXPECT_LE(chunk.size(), 999u);
+    EXPECT_EQ(chunk.find('\n'), chunk.back() == '\n' ? chunk.size() - 1 : std::string::npos);
+    EXPECT_EQ(chunk.find('\0', 1), std::string::npos);
+    joined += chunk;
+  }
+  EXPECT_EQ(joined, folded(text));
+}
+
+TEST(FileLineReaderTest, EmptyFileIsReadableAndEndsAtOnce) {
+  std::FILE* file = fileWith("");
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  EXPECT_TRUE(reader.readable());
+  EXPECT_EQ(reader.readSourceLine(), nullptr);
+  EXPECT_FALSE(reader.readFailed());
+  std::fclose(file);
+}
+
+TEST(FileLineReaderTest, DirectoryIsNotReadable) {
+  char path[] = "/tmp/solvane-reader-XXXXXX";
+  ASSERT_NE(mkdtemp(path), nullptr);
+  std::FILE* directory = std::fopen(path, "rb");
+  if (directory == nullptr) {
+    std::filesystem::remove(path);
+    GTEST_SKIP() << "this system does not open directories as files";
+  }
+  SourceLineReader reader{directory};
+  EXPECT_FALSE(reader.readable());
+  EXPECT_EQ(reader.readSourceLine(), nullptr);
+  EXPECT_TRUE(reader.readFailed());
+  std::fclose(directory);
+  std::filesystem::remove(path);
+}
+
+// A stream that delivers its bytes and then fails, as a device may.
+struct FailingSource {
+  std::string bytes;
+  std::size_t position = 0;
+};
+
+ssize_t readFailing(void* cookie, char* buffer, std::size_t size) {
+  auto* source = static_cast<FailingSource*>(cookie);
+  if (source->position == source->bytes.size()) return -1;
+  const std::size_t n = std::min(size, source->bytes.size() - source->position);
+  std::memcpy(buffer, source->bytes.data() + source->position, n);
+  source->position += n;
+  return static_cast<ssize_t>(n);
+}
+
+std::FILE* failingFile(FailingSource& source) {
+  cookie_io_functions_t functions{};
+  functions.read = readFailing;
+  return fopencookie(&source, "r", functions);
+}
+
+TEST(FileLineReaderTest, ReadErrorIsToldFromTheEnd) {
+  FailingSource source{"one\ntwo\n"};
+  std::FILE* file = failingFile(source);
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  EXPECT_TRUE(reader.readable());
+  EXPECT_EQ(chunksOf(reader), (Chunks{"one\n", "two\n"}));
+  EXPECT_TRUE(reader.readFailed());
+  EXPECT_EQ(reader.readSourceLine(), nullptr);
+  std::fclose(file);
+}
+
+TEST(FileLineReaderTest, FailureAtTheFirstReadMakesTheSourceUnreadable) {
+  FailingSource source{""};
+  std::FILE* file = failingFile(source);
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  EXPECT_FALSE(reader.readable());
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace solvane::test
