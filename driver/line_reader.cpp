@@ -1,6 +1,10 @@
 #include "driver/line_reader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+
+#include "driver/platform.h"
 
 namespace solvane {
 
@@ -8,6 +12,13 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr std::size_t kChunkLimit = SourceLineReader::kLineBufferSize - 1;
+constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
+
+// A newline ends a chunk, a carriage return may fold into the newline after it,
+// and a NUL byte starts a chunk of its own.
+bool needsCare(char c) {
+  return c == '\n' || c == '\r' || c == '\0';
+}
 
 }  // namespace
 
@@ -35,24 +46,44 @@ bool SourceLineReader::readable() {
   return !failed_;
 }
 
+// Bytes that need care are found first; the runs between them are copied whole.
 const char* SourceLineReader::readSourceLine() {
   std::size_t length = 0;
-  while (length < kChunkLimit) {
-    int c = peek();
-    if (c < 0) break;
+  while (length < kChunkLimit && peek() >= 0) {
+    const char* run = block_.data() + position_;
+    const std::size_t available = std::min(block_.size() - position_, kChunkLimit - length);
+    std::size_t plain = 0;
+    while (plain < available && !needsCare(run[plain])) ++plain;
+    std::memcpy(lineBuffer_ + length, run, plain);
+    length += plain;
+    position_ += plain;
+    if (plain == available) continue;
+
+    char c = run[plain];
     // A NUL byte may only open a chunk.
-    if (c == 0 && length > 0) break;
+    if (c == '\0' && length > 0) break;
     ++position_;
     if (c == '\r' && peek() == '\n') {
       c = '\n';
       ++position_;
     }
-    lineBuffer_[length++] = static_cast<char>(c);
+    lineBuffer_[length++] = c;
     if (c == '\n') break;
   }
   if (failed_ || length == 0) return nullptr;
   lineBuffer_[length] = '\0';
   return lineBuffer_;
+}
+
+LineReader makeReadSourceLine(SourceLineReader& reader, std::string path) {
+  return [&reader, path = std::move(path)](int) {
+    const char* chunk = reader.readSourceLine();
+    if (chunk == nullptr && reader.readFailed()) {
+      std::fprintf(stderr, kCannotReadInput, path.c_str());
+      platform::fatalExit(1);
+    }
+    return chunk;
+  };
 }
 
 }  // namespace solvane

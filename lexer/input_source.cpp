@@ -34,7 +34,8 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   badEndPushed_ = false;
 }
 
-unsigned char InputSource::getChar() {
+// The pushback, the end of input and the fetching of the next chunk.
+unsigned char InputSource::getCharSlowly() {
   if (charPushed_) {
     charPushed_ = false;
     const unsigned char pushed = pushedChar;

@@ -25,7 +25,18 @@ class InputSource {
  public:
   // Characters (input_source.cpp).
   void initSource(LineReader reader, MessageSink sink);
-  unsigned char getChar();  // 0 at end of input (or for a NUL byte, atEnd clear)
+  // 0 at end of input (or for a NUL byte, with atEnd clear).
+  unsigned char getChar() {
+    // Most characters come straight from the current chunk.
+    if (!charPushed_ && lineText != nullptr && lineText[readPosition] != '\0') {
+      const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
+      lastChar = c;
+      lastCharWasNul_ = false;
+      if (c == '\n') ++lineNumber;
+      return c;
+    }
+    return getCharSlowly();
+  }
   void ungetChar();
   void scanDecimal(unsigned char first);
   void scanHex();
@@ -64,6 +75,9 @@ class InputSource {
   bool publicMode = false;
 
  private:
+  unsigned char getCharSlowly();
+  void scanNameRest();
+
   // A NUL byte of the source is delivered as 0 like the end of input, but unlike
   // the end it can be put back; these tell the two apart.
   bool lastCharWasNul_ = false;

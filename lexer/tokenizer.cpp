@@ -3,6 +3,9 @@
 // directives and applies "#PUBLIC".
 #include "lexer/tokenizer.h"
 
+#include <array>
+#include <cstdint>
+
 #include "driver/platform.h"
 #include "lexer/input_source.h"
 
@@ -12,17 +15,31 @@ namespace {
 
 constexpr const char* kBackspaceError = "Internal error in backspaceToken";
 
-// Tab, newline, carriage return, 16, 18 and space; not 11 or 12.
+// Character classes as one table, since every byte of the source is classed.
+enum CharClass : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4 };
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+  std::array<uint8_t, 256> classes{};
+  // Tab, newline, carriage return, 16, 18 and space; not 11 or 12.
+  for (const int c : {9, 10, 13, 16, 18, 32}) classes[c] = kSpace;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameStart | kNameChar;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kNameStart | kNameChar;
+  classes['$'] = classes['_'] = kNameStart | kNameChar;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kNameChar;
+  classes['@'] = kNameChar;
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
 bool isSpace(unsigned char c) {
-  return c == 9 || c == 10 || c == 13 || c == 16 || c == 18 || c == 32;
+  return kClasses[c] & kSpace;
 }
-
 bool isNameStart(unsigned char c) {
-  return c == '$' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return kClasses[c] & kNameStart;
 }
-
 bool isNameChar(unsigned char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '@';
+  return kClasses[c] & kNameChar;
 }
 
 // The one-character tokens.
@@ -119,6 +136,26 @@ bool beginsOperator(unsigned char c) {
 
 }  // namespace
 
+// Appends the characters of a name up to the first that cannot belong to one,
+// which is put back. Names never hold a newline, so the run inside the current
+// chunk is taken in one piece.
+void InputSource::scanNameRest() {
+  if (!charPushed_ && lineText != nullptr) {
+    const char* run = lineText + readPosition;
+    const char* end = run;
+    while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+    if (end != run) {
+      tokenText.append(run, end);
+      readPosition += static_cast<int32_t>(end - run);
+      lastChar = static_cast<unsigned char>(end[-1]);
+      lastCharWasNul_ = false;
+    }
+  }
+  unsigned char c;
+  for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
+  ungetChar();
+}
+
 int InputSource::scanToken() {
   tokenText.clear();
   lastTokenAtEnd_ = false;
@@ -145,8 +182,7 @@ int InputSource::scanToken() {
   tokenText += static_cast<char>(c);
 
   if (isNameStart(c)) {
-    for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
-    ungetChar();
+    scanNameRest();
     return TK_NAME;
   }
   if (c >= '1' && c <= '9') {
@@ -168,8 +204,7 @@ int InputSource::scanToken() {
     const unsigned char next = getChar();
     ungetChar();
     if (!isNameStart(next)) return TK_HASH;
-    for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
-    ungetChar();
+    scanNameRest();
     return TK_DIRECTIVE;
   }
   if (const int single = singleCharacterToken(c); single >= 0) return single;

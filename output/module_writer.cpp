@@ -75,6 +75,11 @@ void ModuleWriter::writeCountedString(std::string_view text) {
 }
 
 void ModuleWriter::writeBytes(const unsigned char* bytes, std::size_t size) {
+  if (!failed_ && size <= kBufferSize - used_) {
+    std::memcpy(buffer_ + used_, bytes, size);
+    used_ += size;
+    return;
+  }
   while (size > 0 && !failed_) {
     if (used_ == kBufferSize && !flush()) return;
     const std::size_t chunk = std::min(size, kBufferSize - used_);
