@@ -28,7 +28,6 @@ constexpr const char* kUsageLine =
     "   SolvaneCompile  <input text file> <output binary file> [listfile]\n";
 constexpr const char* kClosing = "VARNO Compiler exiting...\n";
 constexpr const char* kCannotOpenInput = "Cannot open input file %s\n";
-constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
 constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
@@ -128,12 +127,8 @@ int runDriver(int argc, char** argv) {
     failWith(kCannotWriteModule, modulePath);
   });
 
-  const auto readSourceLine = [&reader, inputPath](int) {
-    const char* chunk = reader.readSourceLine();
-    if (chunk == nullptr && reader.readFailed()) failWith(kCannotReadInput, inputPath);
-    return chunk;
-  };
-  const int status = s.parser.compileProgram(readSourceLine, printMessage, 0);
+  const int status =
+      s.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
   if (status == 0) writeModule(s, listing, listingPath);
   s.moduleWriter.close();
   std::fputs(kClosing, stdout);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "lexer/input_source.h"
+
 namespace solvane {
 
 class SourceLineReader {
@@ -40,5 +42,10 @@ class SourceLineReader {
   bool failed_ = false;
   char lineBuffer_[kLineBufferSize];
 };
+
+// The driver's LineReader over a source file: the chunks of `reader`. A read
+// error ends the run at once with "Cannot read input file %s\n" and status 1, so
+// that a source cut short is never compiled as if it had ended.
+LineReader makeReadSourceLine(SourceLineReader& reader, std::string path);
 
 }  // namespace solvane

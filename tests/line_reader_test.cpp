@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "driver/platform.h"
 
 namespace solvane::test {
 namespace {
@@ -216,6 +219,51 @@ TEST(FileLineReaderTest, FailureAtTheFirstReadMakesTheSourceUnreadable) {
   ASSERT_NE(file, nullptr);
   SourceLineReader reader{file};
   EXPECT_FALSE(reader.readable());
+  std::fclose(file);
+}
+
+struct FatalExit : std::runtime_error {
+  explicit FatalExit(int s) : std::runtime_error("fatal exit"), status(s) {}
+  int status;
+};
+
+[[noreturn]] void throwFatalExit(int status, platform::ExitKind) {
+  throw FatalExit(status);
+}
+
+// The driver's LineReader ends the run at a read error instead of letting the
+// compiler take the source as ended there.
+TEST(FileLineReaderTest, DriversReaderEndsTheRunAtAReadError) {
+  FailingSource source{"one\n"};
+  std::FILE* file = failingFile(source);
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
+  EXPECT_STREQ(readSourceLine(0), "one\n");
+
+  const platform::FatalExitHook previous = platform::setFatalExitHook(throwFatalExit);
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  try {
+    readSourceLine(0);
+  } catch (const FatalExit& exit) {
+    status = exit.status;
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  platform::setFatalExitHook(previous);
+  std::fclose(file);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "Cannot read input file quest.varno\n");
+}
+
+TEST(FileLineReaderTest, DriversReaderReturnsNullAtTheEnd) {
+  std::FILE* file = fileWith("last");
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
+  EXPECT_STREQ(readSourceLine(0), "last");
+  EXPECT_EQ(readSourceLine(0), nullptr);
+  EXPECT_EQ(readSourceLine(0), nullptr);
   std::fclose(file);
 }
 
