@@ -6,15 +6,12 @@
 
 #include "driver/platform.h"
 
-#include "driver/platform.h"
-
 namespace solvane {
 
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr std::size_t kChunkLimit = SourceLineReader::kLineBufferSize - 1;
-constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
 constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
 
 // A newline ends a chunk, a carriage return may fold into the newline after it,
@@ -76,17 +73,6 @@ const char* SourceLineReader::readSourceLine() {
   if (failed_ || length == 0) return nullptr;
   lineBuffer_[length] = '\0';
   return lineBuffer_;
-}
-
-LineReader makeReadSourceLine(SourceLineReader& reader, std::string path) {
-  return [&reader, path = std::move(path)](int) {
-    const char* chunk = reader.readSourceLine();
-    if (chunk == nullptr && reader.readFailed()) {
-      std::fprintf(stderr, kCannotReadInput, path.c_str());
-      platform::fatalExit(1);
-    }
-    return chunk;
-  };
 }
 
 LineReader makeReadSourceLine(SourceLineReader& reader, std::string path) {
