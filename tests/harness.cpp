@@ -7,29 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "compiler/parser.h"
+#include "compiler/compilation.h"
 #include "driver/line_reader.h"
-#include "lexer/input_source.h"
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
-#include "program/code_buffer.h"
-#include "program/constant_pool.h"
-#include "program/symbol_table.h"
 
 namespace solvane::test {
 
 namespace {
-
-// A fresh set of the compiler's process-wide objects for one compilation.
-struct Toolchain {
-  InputSource source;
-  CodeBuffer code;
-  Dictionary system{"system"};
-  Compiler compiler{code, system};
-  ConstantPool pool;
-  Parser parser{source, code, pool, compiler};
-};
 
 std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,7 +29,7 @@ std::string temporaryPath() {
   return path;
 }
 
-void writeModule(Toolchain& tools, Compiled& result) {
+void writeModule(Compilation& tools, Compiled& result) {
   const std::string path = temporaryPath();
   ModuleWriter writer;
   writer.open(path);
@@ -59,7 +45,7 @@ void writeModule(Toolchain& tools, Compiled& result) {
   if (readModule(result.module, module, error)) result.entryPoints = module.entryPoints;
 }
 
-void writeListingText(Toolchain& tools, Compiled& result) {
+void writeListingText(Compilation& tools, Compiled& result) {
   std::FILE* file = std::tmpfile();
   writeListing(file, tools.code, tools.pool, *tools.compiler.root);
   std::fflush(file);
@@ -73,7 +59,7 @@ void writeListingText(Toolchain& tools, Compiled& result) {
 }  // namespace
 
 Compiled compile(std::string_view source, const CompileOptions& options) {
-  Toolchain tools;
+  Compilation tools;
   tools.parser.maxCodeWords = options.maxCodeWords;
   tools.parser.maxConstants = options.maxConstants;
   SourceLineReader reader{std::string(source)};

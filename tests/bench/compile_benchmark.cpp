@@ -8,24 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler/parser.h"
+#include "compiler/compilation.h"
 #include "driver/line_reader.h"
-#include "lexer/input_source.h"
 #include "output/listing.h"
-#include "program/code_buffer.h"
-#include "program/constant_pool.h"
-#include "program/symbol_table.h"
 
 namespace {
-
-struct Toolchain {
-  solvane::InputSource source;
-  solvane::CodeBuffer code;
-  solvane::Dictionary system{solvane::kSystemDictionaryName};
-  solvane::Compiler compiler{code, system};
-  solvane::ConstantPool pool;
-  solvane::Parser parser{source, code, pool, compiler};
-};
 
 // A script of `functions` public functions of the kind designers write: locals,
 // a loop with replies, a switch, system calls and arithmetic, and many distinct
@@ -67,7 +54,7 @@ std::string longFunction(int statements) {
 
 void compileOnce(benchmark::State& state, const std::string& text, bool withListing) {
   for (auto _ : state) {
-    Toolchain tools;
+    solvane::Compilation tools;
     solvane::SourceLineReader reader(text);
     const int status = tools.parser.compileProgram(
         [&reader](int) { return reader.readSourceLine(); }, [](const char*) { return 0; }, 0);
