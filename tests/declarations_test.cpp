@@ -95,6 +95,47 @@ INSTANTIATE_TEST_SUITE_P(
                      fetchConstant(3), ret(0, 0)},
                     {"", "g(0)", "h(0)", "f(0)"}}));
 
+struct PublicCase {
+  const char* source;
+  std::vector<std::string> names;  // the entry points in the module's order
+};
+
+class PublicFunctions : public testing::TestWithParam<PublicCase> {};
+
+TEST_P(PublicFunctions, AreTheModulesEntryPoints) {
+  const Compiled result = compile(GetParam().source);
+  ASSERT_EQ(result.status, 0) << joined(result.messages);
+  std::vector<std::string> names;
+  for (const EntryPoint& entry : result.entryPoints) names.push_back(entry.name);
+  EXPECT_EQ(names, GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, PublicFunctions,
+    testing::Values(
+        PublicCase{"$FUNC f() { } f;", {}},
+        // Newest first at each level, then the scopes below, newest first.
+        PublicCase{"$PUBLIC $FUNC a() { } a; $PUBLIC $FUNC b() { $PUBLIC $FUNC c() { } c; } b;",
+                   {"b", "a", "b@c"}},
+        PublicCase{"#PUBLIC\n$FUNC f() { } f; $FUNC g() { $FUNC h() { } h; } g;",
+                   {"g", "f", "g@h"}},
+        // Public mode is looked at before the name: f itself stays private.
+        PublicCase{"$FUNC #PUBLIC f() { } f; $FUNC g() { } g;", {"g"}},
+        PublicCase{
+            "$FUNC f() { $PUBLIC $FUNC x() { } x; } f; $FUNC g() { $PUBLIC $FUNC x() { } x; } g;",
+            {"g@x", "f@x"}},
+        // A prototype is never an entry point; the definition after a public
+        // prototype is public.
+        PublicCase{"$PUBLIC $FUNC f(); $FUNC g() { f(); } g; $FUNC f() { } f;", {"f"}},
+        PublicCase{"$PUBLIC $FUNC f(a);", {}}));
+
+TEST(Declarations, AnEntryPointIsTheAddressOfTheFunctionsFirstWord) {
+  const Compiled result = compile("$FUNC f() { $PUBLIC $FUNC g() { } g; } f;");
+  ASSERT_EQ(result.entryPoints.size(), 1u);
+  EXPECT_EQ(result.entryPoints[0].name, "f@g");
+  EXPECT_EQ(result.entryPoints[0].address, 3u);
+}
+
 TEST(Declarations, SuppressedSignaturesAreTheEmptyText) {
   CompileOptions options;
   options.suppressSignature = 1;
