@@ -68,7 +68,7 @@ unsigned char InputSource::getCharSlowly() {
   }
   const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
   lastChar = c;
-  if (c == kNewline) ++lineNumber;
+  if (c == kNewline) countLine();
   return c;
 }
 

@@ -32,7 +32,7 @@ class InputSource {
       const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
       lastChar = c;
       lastCharWasNul_ = false;
-      if (c == '\n') ++lineNumber;
+      if (c == '\n') countLine();
       return c;
     }
     return getCharSlowly();
@@ -76,6 +76,9 @@ class InputSource {
 
  private:
   unsigned char getCharSlowly();
+  // Counts in unsigned arithmetic, so that even a source of more than 2^31 lines
+  // only wraps the count.
+  void countLine() { lineNumber = static_cast<int32_t>(static_cast<uint32_t>(lineNumber) + 1); }
   void scanNameRest();
 
   // A NUL byte of the source is delivered as 0 like the end of input, but unlike
