@@ -14,10 +14,17 @@ constexpr std::size_t kBlockSize = 1 << 16;
 constexpr std::size_t kChunkLimit = SourceLineReader::kLineBufferSize - 1;
 constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
 
-// A newline ends a chunk, a carriage return may fold into the newline after it,
-// and a NUL byte starts a chunk of its own.
-bool needsCare(char c) {
-  return c == '\n' || c == '\r' || c == '\0';
+// The length of the run of bytes that need no care: a newline ends a chunk, a
+// carriage return may fold into the newline after it, and a NUL byte starts a
+// chunk of its own. Each search runs at the speed of memchr.
+std::size_t plainRun(const char* run, std::size_t available) {
+  std::size_t plain = available;
+  for (const char special : {'\n', '\r', '\0'}) {
+    if (const void* found = std::memchr(run, special, plain)) {
+      plain = static_cast<std::size_t>(static_cast<const char*>(found) - run);
+    }
+  }
+  return plain;
 }
 
 }  // namespace
@@ -52,8 +59,7 @@ const char* SourceLineReader::readSourceLine() {
   while (length < kChunkLimit && peek() >= 0) {
     const char* run = block_.data() + position_;
     const std::size_t available = std::min(block_.size() - position_, kChunkLimit - length);
-    std::size_t plain = 0;
-    while (plain < available && !needsCare(run[plain])) ++plain;
+    const std::size_t plain = plainRun(run, available);
     std::memcpy(lineBuffer_ + length, run, plain);
     length += plain;
     position_ += plain;

@@ -110,18 +110,32 @@ void InputSource::scanHex() {
 // newline; a backslash before any other character stands for that character.
 int InputSource::scanString() {
   tokenText.clear();
-  for (unsigned char c = getChar(); c != kNewline && c != 0; c = getChar()) {
+  for (;;) {
+    appendPlainStringRun();
+    const unsigned char c = getChar();
+    if (c == kNewline || c == 0) return TK_END;
+    if (c == '"') return TK_STRING;
     if (c == '\\') {
       const unsigned char escaped = getChar();
       if (escaped == kNewline || escaped == 0) return TK_END;
       tokenText += escaped == 'n' ? static_cast<char>(kNewline) : static_cast<char>(escaped);
-    } else if (c == '"') {
-      return TK_STRING;
     } else {
       tokenText += static_cast<char>(c);
     }
   }
-  return TK_END;
+}
+
+// Takes the characters of a literal that need no care straight from the chunk.
+void InputSource::appendPlainStringRun() {
+  if (charPushed_ || lineText == nullptr) return;
+  const char* start = lineText + readPosition;
+  const char* end = start;
+  while (*end != '\0' && *end != '"' && *end != '\\' && *end != '\n') ++end;
+  if (end == start) return;
+  tokenText.append(start, end);
+  readPosition += static_cast<int32_t>(end - start);
+  lastChar = static_cast<unsigned char>(end[-1]);
+  lastCharWasNul_ = false;
 }
 
 }  // namespace solvane

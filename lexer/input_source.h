@@ -80,6 +80,8 @@ class InputSource {
   // only wraps the count.
   void countLine() { lineNumber = static_cast<int32_t>(static_cast<uint32_t>(lineNumber) + 1); }
   void scanNameRest();
+  void skipSpaceInChunk();
+  void appendPlainStringRun();
 
   // A NUL byte of the source is delivered as 0 like the end of input, but unlike
   // the end it can be put back; these tell the two apart.

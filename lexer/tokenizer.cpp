@@ -156,6 +156,21 @@ void InputSource::scanNameRest() {
   ungetChar();
 }
 
+// Skips the white space that the current chunk holds without going through
+// getChar, counting its newlines the same way.
+void InputSource::skipSpaceInChunk() {
+  if (charPushed_ || lineText == nullptr) return;
+  const char* start = lineText + readPosition;
+  const char* end = start;
+  for (; isSpace(static_cast<unsigned char>(*end)); ++end) {
+    if (*end == '\n') countLine();
+  }
+  if (end == start) return;
+  readPosition += static_cast<int32_t>(end - start);
+  lastChar = static_cast<unsigned char>(end[-1]);
+  lastCharWasNul_ = false;
+}
+
 int InputSource::scanToken() {
   tokenText.clear();
   lastTokenAtEnd_ = false;
@@ -171,6 +186,7 @@ int InputSource::scanToken() {
     }
     ungetChar();
   }
+  skipSpaceInChunk();
   unsigned char c;
   do {
     c = getChar();
