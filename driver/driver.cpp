@@ -7,16 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "compiler/parser.h"
+#include "compiler/compilation.h"
 #include "driver/line_reader.h"
 #include "driver/platform.h"
-#include "lexer/input_source.h"
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
-#include "program/code_buffer.h"
-#include "program/constant_pool.h"
-#include "program/symbol_table.h"
 
 namespace solvane {
 
@@ -33,17 +29,10 @@ constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
 
-// The process-wide objects of one compilation, in an order in which each finds
-// the ones it refers to already built. They live until the process ends, also
-// when it ends through a fatal exit.
-struct Session {
-  InputSource source;
-  CodeBuffer code;
-  Dictionary system{kSystemDictionaryName};
-  Compiler compiler{code, system};
-  ConstantPool pool;
+// The process-wide objects: the compiler's and the module writer. They live
+// until the process ends, also when it ends through a fatal exit.
+struct Session : Compilation {
   ModuleWriter moduleWriter;
-  Parser parser{source, code, pool, compiler};
 };
 
 Session& session() {
