@@ -252,6 +252,35 @@ TEST_F(DriverTest, ModuleWriteFailure) {
   EXPECT_EQ(run.err, "Cannot write out file /dev/full\n");
 }
 
+// The module fails before the listing is written, also when the whole module
+// still sits in the writer's buffer.
+TEST_F(DriverTest, ModuleWriteFailureComesBeforeTheListing) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
+  const ProcessResult run = compile({write("in.varno", kGreet), "/dev/full", path("out.lst")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot write out file /dev/full\n");
+  EXPECT_EQ(read(path("out.lst")), "");
+}
+
+// An output that names the source would destroy it before it is read.
+TEST_F(DriverTest, OutputsThatNameTheSourceAreRefused) {
+  const std::string source = write("in.varno", kGreet);
+  ProcessResult run = compile({source, source});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot open out file " + source + "\n");
+  EXPECT_EQ(read(source), kGreet);
+
+  run = compile({source, path("out.mod"), source});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot open listing file " + source + "\n");
+  EXPECT_EQ(read(source), kGreet);
+
+  run = compile({source, path("out.mod"), path("out.mod")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot open listing file " + path("out.mod") + "\n");
+  EXPECT_EQ(read(path("out.mod")), "");
+}
+
 TEST_F(DriverTest, ListingWriteFailureLeavesNoModule) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
   const ProcessResult run = compile({write("in.varno", kGreet), path("out.mod"), "/dev/full"});
