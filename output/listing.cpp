@@ -41,7 +41,21 @@ constexpr std::string_view kUnknownArgument = "?????";
 // with the quotes counted.
 constexpr std::size_t kQuotedConstantWidth = 30;
 
-constexpr char kFieldFormat[] = "        %06x %02x %06x ";
+// Each word line opens with eight spaces, then the address, opcode and operand
+// as lowercase hexadecimal of six, two and six digits.
+constexpr std::size_t kFieldIndent = 8;
+
+// Lowercase hexadecimal with leading zeros, at least `digits` long, as "%0*x".
+void appendHex(std::string& line, uint32_t value, int digits) {
+  char text[8];
+  int length = 0;
+  do {
+    text[length++] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (length < digits) text[length++] = '0';
+  while (length > 0) line += text[--length];
+}
 
 bool isUserFunction(const Definition& entry) {
   return entry.isFunction && !entry.isSystem;
@@ -140,10 +154,14 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
 
 std::string formatCodeLine(uint32_t address, uint32_t word, const CodeLineTexts& texts) {
   const uint32_t opcode = opcodeOf(word);
-  char fields[sizeof kFieldFormat + 16];
-  std::snprintf(fields, sizeof fields, kFieldFormat, static_cast<unsigned>(address),
-                static_cast<unsigned>(opcode), static_cast<unsigned>(operandOf(word)));
-  std::string line = fields;
+  // The fields "        %06x %02x %06x ", written without a format.
+  std::string line(kFieldIndent, ' ');
+  appendHex(line, address, 6);
+  line += ' ';
+  appendHex(line, opcode, 2);
+  line += ' ';
+  appendHex(line, operandOf(word), 6);
+  line += ' ';
   line += opcode == kOperate ? operateName(operandOf(word)) : opcodeMnemonic(opcode);
   line += ' ';
   line += argumentOf(word, texts);
