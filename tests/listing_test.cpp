@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hand_program.h"
 #include "harness.h"
 #include "output/listing.h"
 #include "program/code_buffer.h"
@@ -26,24 +27,8 @@ std::string wordLine(const char* fields, const std::string& rest) {
   return std::string("        ") + fields + " " + rest + "\n";
 }
 
-class HandListing : public ::testing::Test {
+class HandListing : public HandAssembledProgram {
  protected:
-  HandListing() { code.emit(kHeaderWord); }
-
-  Dictionary& root() { return *compiler.root; }
-
-  Dictionary& function(Dictionary& scope, const std::string& name, int32_t address,
-                       bool isPublic = false) {
-    Definition* definition = scope.addFunctionDefinition(name);
-    definition->value = address;
-    definition->isPublic = isPublic;
-    return *scope.addChildDictionary(name);
-  }
-
-  void emitAll(std::initializer_list<uint32_t> words) {
-    for (uint32_t word : words) code.emit(word);
-  }
-
   std::string listing() {
     std::FILE* stream = std::tmpfile();
     EXPECT_NE(stream, nullptr);
@@ -64,11 +49,6 @@ class HandListing : public ::testing::Test {
     const std::string text = listing();
     return text.substr(text.find('\n') + 1);
   }
-
-  CodeBuffer code;
-  Dictionary system{"system"};
-  Compiler compiler{code, system};
-  ConstantPool pool;
 };
 
 TEST_F(HandListing, ListsTheWorkedExample) {

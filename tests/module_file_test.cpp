@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/platform.h"
+#include "hand_program.h"
 #include "lexer/input_source.h"
 #include "output/module_file.h"
 #include "output/module_reader.h"
@@ -199,27 +200,9 @@ TEST(ModuleWriterTest, TruncateDoesNotCreateAVanishedFile) {
   EXPECT_FALSE(std::filesystem::exists(file.path()));
 }
 
-// A program assembled by hand: a compiler state with its code buffer and root
-// scope, and a constant pool.
-class HandProgram : public ::testing::Test {
+// The module file of a program assembled by hand.
+class HandProgram : public HandAssembledProgram {
  protected:
-  HandProgram() { code.emit(kHeaderWord); }
-
-  Dictionary& root() { return *compiler.root; }
-
-  // A function with a body: its DEFINITION and its own scope, as a declaration
-  // makes them.
-  Dictionary& function(Dictionary& scope, const std::string& name, int32_t address, bool isPublic) {
-    Definition* definition = scope.addFunctionDefinition(name);
-    definition->value = address;
-    definition->isPublic = isPublic;
-    return *scope.addChildDictionary(name);
-  }
-
-  void emitAll(std::initializer_list<uint32_t> words) {
-    for (uint32_t word : words) code.emit(word);
-  }
-
   Bytes module() {
     return written([this](ModuleWriter& writer) {
       writeCode(writer, code, source);
@@ -235,12 +218,6 @@ class HandProgram : public ::testing::Test {
     EXPECT_TRUE(readModule(bytes, read, error)) << error.message;
     return read.entryPoints;
   }
-
-  CodeBuffer code;
-  Dictionary system{"system"};
-  Compiler compiler{code, system};
-  ConstantPool pool;
-  InputSource source;
 };
 
 TEST_F(HandProgram, EmptyProgramIsSeventeenBytes) {
