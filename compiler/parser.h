@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lexer/input_source.h"
+#include "program/code_words.h"
 
 namespace solvane {
 
@@ -25,8 +26,8 @@ class Parser {
   int compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature);
 
   // Limits on what a module can encode; lowered by tests.
-  uint32_t maxCodeWords = 1u << 24;
-  uint32_t maxConstants = 1u << 24;
+  uint32_t maxCodeWords = kOperandLimit;
+  uint32_t maxConstants = kOperandLimit;
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/module_reader.h"
+#include "program/code_words.h"
 
 namespace solvane::test {
 
@@ -24,8 +25,8 @@ struct Compiled {
 
 struct CompileOptions {
   uint8_t suppressSignature = 0;
-  uint32_t maxCodeWords = 1u << 24;
-  uint32_t maxConstants = 1u << 24;
+  uint32_t maxCodeWords = kOperandLimit;
+  uint32_t maxConstants = kOperandLimit;
 };
 
 Compiled compile(std::string_view source, const CompileOptions& options = {});
