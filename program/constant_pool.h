@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 namespace solvane {
 
@@ -41,18 +40,11 @@ class ConstantPool {
   // Adds a quarter of the capacity, at least one slot.
   void grow();
 
-  // Lets the index be searched with a string_view, without building a string.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-
-  std::vector<Constant> entries_;  // `capacity` slots, grown by the pool's own rule
+  // `capacity` slots, grown by the pool's own rule. A deque never moves its
+  // slots, so the index can view their texts instead of holding copies.
+  std::deque<Constant> entries_;
   uint32_t count_ = 1;
-  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>>
-      indexOfText_;  // slots 1 .. count-1
+  std::unordered_map<std::string_view, uint32_t> indexOfText_;  // slots 1 .. count-1
 };
 
 }  // namespace solvane
