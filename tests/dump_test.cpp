@@ -50,13 +50,6 @@ test::ProcessResult dump(const Bytes& bytes) {
   return test::runProcess(SOLVANE_DUMP_PATH, {file.path()});
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(DumpTest, ShowsACompiledModuleSectionBySection) {
   const test::Compiled compiled =
       test::compile("$PUBLIC $FUNC greet(who) { $SAY(who + 7); } greet;");
@@ -66,30 +59,30 @@ TEST(DumpTest, ShowsACompiledModuleSectionBySection) {
   const test::ProcessResult result = dump(compiled.module);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(linesOf(result.out), (std::vector<std::string>{
-                                     "code words: 8",
-                                     "constants: 3",
-                                     "entry points: 1",
-                                     "",
-                                     "constants:",
-                                     "  000000 \"\"",
-                                     "  000001 \"greet(1)\"",
-                                     "  000002 \"7\"",
-                                     "",
-                                     "entry points:",
-                                     "  000001 greet",
-                                     "",
-                                     "code:",
-                                     "        000000 06 000001 Noop ",
-                                     "greet",
-                                     "        000001 02 000001 FetchConstant \"greet(1)\"",
-                                     "        000002 05 000000 Fetch_FP ",
-                                     "        000003 02 000002 FetchConstant \"7\"",
-                                     "        000004 06 00000c $PLUS ",
-                                     "        000005 06 000007 $SAY ",
-                                     "        000006 06 000002 Pop ",
-                                     "        000007 08 000001 $RETURN ",
-                                 }));
+  EXPECT_EQ(test::linesOf(result.out), (std::vector<std::string>{
+                                           "code words: 8",
+                                           "constants: 3",
+                                           "entry points: 1",
+                                           "",
+                                           "constants:",
+                                           "  000000 \"\"",
+                                           "  000001 \"greet(1)\"",
+                                           "  000002 \"7\"",
+                                           "",
+                                           "entry points:",
+                                           "  000001 greet",
+                                           "",
+                                           "code:",
+                                           "        000000 06 000001 Noop ",
+                                           "greet",
+                                           "        000001 02 000001 FetchConstant \"greet(1)\"",
+                                           "        000002 05 000000 Fetch_FP ",
+                                           "        000003 02 000002 FetchConstant \"7\"",
+                                           "        000004 06 00000c $PLUS ",
+                                           "        000005 06 000007 $SAY ",
+                                           "        000006 06 000002 Pop ",
+                                           "        000007 08 000001 $RETURN ",
+                                       }));
 }
 
 // The fields of the code lines of a dump, in order, parsed back into words.
@@ -123,7 +116,7 @@ TEST(DumpTest, AgreesWithWhatTheCompilerWrote) {
 
   const test::ProcessResult result = dump(compiled.module);
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::vector<std::string> lines = linesOf(result.out);
+  const std::vector<std::string> lines = test::linesOf(result.out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "code words: " + std::to_string(compiled.words.size()));
   EXPECT_EQ(lines[1], "constants: " + std::to_string(compiled.constants.size()));
@@ -184,30 +177,30 @@ TEST(DumpTest, EscapesTextsAndNamesCallsAndSharedLabels) {
 
   const test::ProcessResult result = dump(bytes);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(linesOf(result.out), (std::vector<std::string>{
-                                     "code words: 4",
-                                     "constants: 3",
-                                     "entry points: 3",
-                                     "",
-                                     "constants:",
-                                     "  000000 \"\"",
-                                     "  000001 \"a\\tb\"",
-                                     "  000002 \"" + newlines + "\"",
-                                     "",
-                                     "entry points:",
-                                     "  000001 f",
-                                     "  000001 f@g",
-                                     "  000003 h\\n",
-                                     "",
-                                     "code:",
-                                     "        000000 06 000001 Noop ",
-                                     "f",
-                                     "f@g",
-                                     "        000001 02 000001 FetchConstant \"a\\tb\"",
-                                     "        000002 07 000001 call f",
-                                     "h\\n",
-                                     "        000003 02 000002 FetchConstant \"" + cut,
-                                 }));
+  EXPECT_EQ(test::linesOf(result.out), (std::vector<std::string>{
+                                           "code words: 4",
+                                           "constants: 3",
+                                           "entry points: 3",
+                                           "",
+                                           "constants:",
+                                           "  000000 \"\"",
+                                           "  000001 \"a\\tb\"",
+                                           "  000002 \"" + newlines + "\"",
+                                           "",
+                                           "entry points:",
+                                           "  000001 f",
+                                           "  000001 f@g",
+                                           "  000003 h\\n",
+                                           "",
+                                           "code:",
+                                           "        000000 06 000001 Noop ",
+                                           "f",
+                                           "f@g",
+                                           "        000001 02 000001 FetchConstant \"a\\tb\"",
+                                           "        000002 07 000001 call f",
+                                           "h\\n",
+                                           "        000003 02 000002 FetchConstant \"" + cut,
+                                       }));
 }
 
 struct DamagedCase {

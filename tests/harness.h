@@ -34,4 +34,7 @@ Compiled compile(std::string_view source, const CompileOptions& options = {});
 // The messages joined with newlines, for readable failure output.
 std::string joined(const std::vector<std::string>& lines);
 
+// A text cut into its lines, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
+
 }  // namespace solvane::test

@@ -252,13 +252,6 @@ TEST(EscapeTextTest, LeavesPrintableAndHighBytesAlone) {
 
 // Listings of compiled sources.
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST(CompiledListingTest, ListsAProgramWithNestedAndPrivateFunctions) {
   // Word by word: 0 header; 1 outer's signature; 2 the skip jump over inner;
   // 3 inner's signature; 4 inner's return; 5 PreCall, 6 call inner and 7 Pop for
@@ -271,22 +264,23 @@ TEST(CompiledListingTest, ListsAProgramWithNestedAndPrivateFunctions) {
       "  $SAY(7);\n"
       "} outer;\n");
   ASSERT_EQ(compiled.status, 0) << test::joined(compiled.messages);
-  EXPECT_EQ(linesOf(compiled.listing), (std::vector<std::string>{
-                                           "        000000 06 000001 Noop ",
-                                           "outer",
-                                           "        000001 02 000001 FetchConstant \"outer(0)\"",
-                                           "        000002 01 000005 Jump ",
-                                           "inner",
-                                           "        000003 02 000002 FetchConstant \"inner(0)\"",
-                                           "        000004 08 000000 $RETURN ",
-                                           "        000005 06 0000d8 numeric ",
-                                           "        000006 07 000003 call inner",
-                                           "        000007 06 000002 Pop ",
-                                           "        000008 02 000003 FetchConstant \"7\"",
-                                           "        000009 06 000007 $SAY ",
-                                           "        00000a 06 000002 Pop ",
-                                           "        00000b 08 000000 $RETURN ",
-                                       }));
+  EXPECT_EQ(test::linesOf(compiled.listing),
+            (std::vector<std::string>{
+                "        000000 06 000001 Noop ",
+                "outer",
+                "        000001 02 000001 FetchConstant \"outer(0)\"",
+                "        000002 01 000005 Jump ",
+                "inner",
+                "        000003 02 000002 FetchConstant \"inner(0)\"",
+                "        000004 08 000000 $RETURN ",
+                "        000005 06 0000d8 numeric ",
+                "        000006 07 000003 call inner",
+                "        000007 06 000002 Pop ",
+                "        000008 02 000003 FetchConstant \"7\"",
+                "        000009 06 000007 $SAY ",
+                "        00000a 06 000002 Pop ",
+                "        00000b 08 000000 $RETURN ",
+            }));
 }
 
 TEST(CompiledListingTest, QuotesCutsAndBreaksConstantTexts) {
@@ -300,7 +294,7 @@ TEST(CompiledListingTest, QuotesCutsAndBreaksConstantTexts) {
       "  x = \"two\\nlines\";\n"
       "} f;\n");
   ASSERT_EQ(compiled.status, 0) << test::joined(compiled.messages);
-  EXPECT_EQ(linesOf(compiled.listing),
+  EXPECT_EQ(test::linesOf(compiled.listing),
             (std::vector<std::string>{
                 "        000000 06 000001 Noop ",
                 "f",
