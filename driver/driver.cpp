@@ -9,10 +9,10 @@
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
-#include "driver/platform.h"
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 
 namespace solvane {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
+#include "platform/platform.h"
 #include "program/code_words.h"
 #include "program/symbol_table.h"
 

@@ -1,6 +1,6 @@
 #include "program/symbol_table.h"
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 #include "program/catalogue.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/platform.h"
 #include "hand_program.h"
 #include "lexer/input_source.h"
 #include "output/module_file.h"
 #include "output/module_reader.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"
