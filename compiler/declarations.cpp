@@ -89,7 +89,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
 // global-statement: "$PUBLIC" "$FUNC" declaration | "$FUNC" declaration | "$VAR" name
 int Parser::compileGlobalStatement(int token) {
   if (token != TK_NAME) return fail(msg::kIllegalStatementType);
-  const std::string keyword = source_.getTokenText();
+  const std::string keyword = source_.tokenText();
   if (keyword == kw::kPublic) {
     if (compilePublicStatement() != 0) return 1;
     if (source_.nextToken() != TK_SEMICOLON) return fail(msg::kSemicolonAfterPublic);
@@ -126,7 +126,7 @@ int Parser::checkProgramComplete() {
 
 // public-stmt: "$PUBLIC" "$FUNC" declaration
 int Parser::compilePublicStatement() {
-  if (source_.nextToken() == TK_NAME && source_.tokenText == kw::kFunc) {
+  if (source_.nextToken() == TK_NAME && source_.tokenText() == kw::kFunc) {
     return compileFunctionDecl(true);
   }
   return fail(msg::kFuncAfterPublic);
@@ -138,10 +138,10 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
   DeclarationState restore(compiler_);
   // Public mode applies from here on, before the name is read.
-  if (source_.publicMode) isPublic = true;
+  if (source_.publicMode()) isPublic = true;
 
   if (source_.nextToken() != TK_NAME) return fail(msg::kFunctionName);
-  const std::string name = source_.getTokenText();
+  const std::string name = source_.tokenText();
   const Definition* found = lookupName(compiler_.declarationScope, name);
   if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
   const Definition* prototype = found;
@@ -186,13 +186,13 @@ int Parser::compileFormalParameters(Definition& function, const Definition* prot
     if (prototype != nullptr && prototype->lacksParameter(count)) {
       return fail(msg::kPrototypeFewer);
     }
-    Definition& parameter = *function.addParameter(source_.tokenText);
+    Definition& parameter = *function.addParameter(source_.tokenText());
     ++count;
     token = source_.nextToken();
     if (token == TK_ASSIGN) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
       if (source_.nextToken() != TK_STRING) return fail(msg::kDefaultLiteral);
-      parameter.defaultValue = source_.tokenText;
+      parameter.defaultValue = source_.tokenText();
       token = source_.nextToken();
     }
     if (token == TK_COMMA) {
@@ -249,8 +249,8 @@ int Parser::compileVariableDecl() {
   const uint32_t k = operandOf(code_.getWord(start + 1));
 
   if (source_.nextToken() != TK_NAME) return fail(msg::kVarName);
-  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText);
-  function->addLocal(source_.tokenText);
+  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText());
+  function->addLocal(source_.tokenText());
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;

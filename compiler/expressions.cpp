@@ -103,14 +103,14 @@ int Parser::compileAtomicElement() {
     }
     case TK_STRING: {
       // Adjacent literals, on one line or several, are one constant.
-      std::string text = source_.tokenText;
-      while (source_.nextToken() == TK_STRING) text += source_.tokenText;
+      std::string text = source_.tokenText();
+      while (source_.nextToken() == TK_STRING) text += source_.tokenText();
       source_.backspaceToken();
       emitConstant(text);
       break;
     }
     case TK_NUMBER:
-      emitConstant(std::to_string(source_.numberValue));
+      emitConstant(std::to_string(source_.numberValue()));
       break;
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
@@ -125,7 +125,7 @@ int Parser::compileAtomicElement() {
 // A name as a term: a variable, a call, or the literals true and false where no
 // definition of that name is visible.
 int Parser::compileNameTerm() {
-  const std::string name = source_.getTokenText();
+  const std::string name = source_.tokenText();
   Definition* definition = lookupName(compiler_.lookupScope, name);
   if (definition == nullptr) {
     if (name == kw::kTrue) {

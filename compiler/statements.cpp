@@ -38,7 +38,7 @@ class LoopChains {
 };
 
 bool isName(InputSource& source, int token, std::string_view text) {
-  return token == TK_NAME && source.tokenText == text;
+  return token == TK_NAME && source.tokenText() == text;
 }
 
 }  // namespace
@@ -46,9 +46,9 @@ bool isName(InputSource& source, int token, std::string_view text) {
 // statement: ( keyword-statement | call | assignment ) ";"
 int Parser::compileStatement() {
   if (source_.nextToken() != TK_NAME) {
-    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText));
+    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
-  const std::string first = source_.getTokenText();
+  const std::string first = source_.tokenText();
   if (int code = compileNamedStatement(first)) return code;
   if (source_.nextToken() != TK_SEMICOLON) {
     return fail(msg::withArgument(msg::kStatementSemicolon, first));
@@ -120,7 +120,7 @@ int Parser::compileBlock(std::string_view endingName) {
 // assignment: name ( "=" | "=#" ) expression
 int Parser::CompileVarAssignment() {
   if (source_.nextToken() != TK_NAME) return fail(msg::kAssignmentStartsBadly);
-  const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText);
+  const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText());
   if (target == nullptr) return fail(msg::kAssignmentUndefined);
   if (!target->isFrameVariable) return fail(msg::kAssignToNonVariable);
   const int assign = source_.nextToken();

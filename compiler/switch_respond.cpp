@@ -55,9 +55,9 @@ int Parser::compileSwitchStatement() {
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
     const bool isLabelName = token == TK_NAME;
     int code = 0;
-    if (isLabelName && (source_.tokenText == kw::kCase || source_.tokenText == kw::kGrepCase)) {
-      code = compileCaseLabel(source_.tokenText == kw::kGrepCase, state);
-    } else if (isLabelName && source_.tokenText == kw::kDefault) {
+    if (isLabelName && (source_.tokenText() == kw::kCase || source_.tokenText() == kw::kGrepCase)) {
+      code = compileCaseLabel(source_.tokenText() == kw::kGrepCase, state);
+    } else if (isLabelName && source_.tokenText() == kw::kDefault) {
       code = compileDefaultLabel(state);
     } else if (!state.inCase) {
       code = fail(msg::kSwitchStartsBadly);
@@ -69,7 +69,7 @@ int Parser::compileSwitchStatement() {
   }
 
   const int sentinel = source_.nextToken();
-  if (sentinel != TK_NAME || source_.tokenText != kw::kEndSwitch) return fail(msg::kEndSwitch);
+  if (sentinel != TK_NAME || source_.tokenText() != kw::kEndSwitch) return fail(msg::kEndSwitch);
   code_.patchPending(state.pendingTest);
   compiler_.resolveBreaks(code_.count);
   return 0;

@@ -140,48 +140,48 @@ bool beginsOperator(unsigned char c) {
 // which is put back. Names never hold a newline, so the run inside the current
 // chunk is taken in one piece.
 void InputSource::scanNameRest() {
-  if (!charPushed_ && lineText != nullptr) {
-    const char* run = lineText + readPosition;
+  if (!charPushed_ && lineText_ != nullptr) {
+    const char* run = lineText_ + readPosition_;
     const char* end = run;
     while (isNameChar(static_cast<unsigned char>(*end))) ++end;
     if (end != run) {
-      tokenText.append(run, end);
-      readPosition += static_cast<int32_t>(end - run);
-      lastChar = static_cast<unsigned char>(end[-1]);
+      tokenText_.append(run, end);
+      readPosition_ += static_cast<int32_t>(end - run);
+      lastChar_ = static_cast<unsigned char>(end[-1]);
       lastCharWasNul_ = false;
     }
   }
   unsigned char c;
-  for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
+  for (c = getChar(); isNameChar(c); c = getChar()) tokenText_ += static_cast<char>(c);
   ungetChar();
 }
 
 // Skips the white space that the current chunk holds without going through
 // getChar, counting its newlines the same way.
 void InputSource::skipSpaceInChunk() {
-  if (charPushed_ || lineText == nullptr) return;
-  const char* start = lineText + readPosition;
+  if (charPushed_ || lineText_ == nullptr) return;
+  const char* start = lineText_ + readPosition_;
   const char* end = start;
   for (; isSpace(static_cast<unsigned char>(*end)); ++end) {
     if (*end == '\n') countLine();
   }
   if (end == start) return;
-  readPosition += static_cast<int32_t>(end - start);
-  lastChar = static_cast<unsigned char>(end[-1]);
+  readPosition_ += static_cast<int32_t>(end - start);
+  lastChar_ = static_cast<unsigned char>(end[-1]);
   lastCharWasNul_ = false;
 }
 
 int InputSource::scanToken() {
-  tokenText.clear();
+  tokenText_.clear();
   lastTokenAtEnd_ = false;
-  if (skipToLineEnd) {
-    skipToLineEnd = false;
+  if (skipToLineEnd_) {
+    skipToLineEnd_ = false;
     unsigned char c;
     do {
       c = getChar();
     } while (c != '\n' && c != 0);
     if (c == 0) {
-      lastTokenAtEnd_ = atEnd;
+      lastTokenAtEnd_ = atEnd_;
       return TK_END;
     }
     ungetChar();
@@ -192,10 +192,10 @@ int InputSource::scanToken() {
     c = getChar();
   } while (isSpace(c));
   if (c == 0) {
-    lastTokenAtEnd_ = atEnd;
+    lastTokenAtEnd_ = atEnd_;
     return TK_END;
   }
-  tokenText += static_cast<char>(c);
+  tokenText_ += static_cast<char>(c);
 
   if (isNameStart(c)) {
     scanNameRest();
@@ -229,9 +229,9 @@ int InputSource::scanToken() {
   const unsigned char next = getChar();
   for (const Comparison& comparison : kComparisons) {
     if (comparison.first != c || next != '=') continue;
-    tokenText += '=';
+    tokenText_ += '=';
     if (getChar() == '#') {
-      tokenText += '#';
+      tokenText_ += '#';
       return comparison.numeric;
     }
     ungetChar();
@@ -239,7 +239,7 @@ int InputSource::scanToken() {
   }
   for (const Pairing& pair : kPairs) {
     if (pair.first == c && pair.second == next) {
-      tokenText += static_cast<char>(next);
+      tokenText_ += static_cast<char>(next);
       return pair.paired;
     }
   }
@@ -248,29 +248,29 @@ int InputSource::scanToken() {
 }
 
 int InputSource::getToken() {
-  if (pushedToken != 0) {
-    lastToken = pushedToken;
-    pushedToken = 0;
+  if (pushedToken_ != 0) {
+    lastToken_ = pushedToken_;
+    pushedToken_ = 0;
     lastTokenAtEnd_ = false;
-    return lastToken;
+    return lastToken_;
   }
   if (badEndPushed_) {
     badEndPushed_ = false;
-    lastToken = TK_END;
+    lastToken_ = TK_END;
     lastTokenAtEnd_ = false;
     return TK_END;
   }
   for (;;) {
-    lastToken = scanToken();
-    if (lastToken != TK_COMMENT) return lastToken;
-    skipToLineEnd = true;
+    lastToken_ = scanToken();
+    if (lastToken_ != TK_COMMENT) return lastToken_;
+    skipToLineEnd_ = true;
   }
 }
 
 int InputSource::nextToken() {
   int token = getToken();
   while (token == TK_DIRECTIVE) {
-    if (tokenText == kPublicDirective) publicMode = true;
+    if (tokenText_ == kPublicDirective) publicMode_ = true;
     token = getToken();
   }
   return token;
@@ -280,14 +280,14 @@ int InputSource::nextToken() {
 // again; a bad token that also reads as TK_END is kept, so that it is reported
 // where it stands instead of vanishing.
 void InputSource::backspaceToken() {
-  if (pushedToken != 0 || badEndPushed_) {
+  if (pushedToken_ != 0 || badEndPushed_) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken == TK_END) {
+  if (lastToken_ == TK_END) {
     badEndPushed_ = !lastTokenAtEnd_;
   } else {
-    pushedToken = lastToken;
+    pushedToken_ = lastToken_;
   }
 }
 
