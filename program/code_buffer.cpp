@@ -127,22 +127,28 @@ uint32_t CodeBuffer::emitGrepCaseTest() {
   return emitJumpFalseForward();
 }
 
-int CodeBuffer::emitFetchVariable(const Definition& variable, InputSource& source) {
+namespace {
+
+// Fetch and store differ only in their opcode; either needs a variable that has a
+// slot in the frame.
+int emitFrameAccess(CodeBuffer& code, uint32_t opcode, const Definition& variable,
+                    InputSource& source) {
   if (!variable.isFrameVariable) {
     source.reportError(kNotFrameRelativeMessage, 1);
     return 1;
   }
-  emit(frameWord(kFetchFP, variable.value));
+  code.emit(frameWord(opcode, variable.value));
   return 0;
 }
 
+}  // namespace
+
+int CodeBuffer::emitFetchVariable(const Definition& variable, InputSource& source) {
+  return emitFrameAccess(*this, kFetchFP, variable, source);
+}
+
 int CodeBuffer::emitStoreVariable(const Definition& variable, InputSource& source) {
-  if (!variable.isFrameVariable) {
-    source.reportError(kNotFrameRelativeMessage, 1);
-    return 1;
-  }
-  emit(frameWord(kStoreFP, variable.value));
-  return 0;
+  return emitFrameAccess(*this, kStoreFP, variable, source);
 }
 
 // The word just emitted takes the previous head into its (zero) operand and
