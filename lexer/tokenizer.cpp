@@ -212,12 +212,7 @@ int InputSource::scanToken() {
 }
 
 int InputSource::getToken() {
-  if (pushedToken_ != 0) {
-    lastToken_ = pushedToken_;
-    pushedToken_ = 0;
-    lastTokenAtEnd_ = false;
-    return lastToken_;
-  }
+  if (pushedToken_ != 0) return takePushedToken();
   if (badEndPushed_) {
     badEndPushed_ = false;
     lastToken_ = TK_END;
@@ -231,7 +226,7 @@ int InputSource::getToken() {
   }
 }
 
-int InputSource::nextToken() {
+int InputSource::nextTokenSlowly() {
   int token = getToken();
   while (token == TK_DIRECTIVE) {
     if (tokenText_ == kPublicDirective) publicMode_ = true;
@@ -243,7 +238,7 @@ int InputSource::nextToken() {
 // One token of lookahead. The end of input is not stored, so it is scanned
 // again; a bad token that also reads as TK_END is kept, so that it is reported
 // where it stands instead of vanishing.
-void InputSource::backspaceToken() {
+void InputSource::backspaceTokenSlowly() {
   if (pushedToken_ != 0 || badEndPushed_) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
