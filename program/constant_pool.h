@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "program/code_words.h"
+
 namespace solvane {
 
 class CodeBuffer;
@@ -35,6 +37,12 @@ class ConstantPool {
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return static_cast<uint32_t>(entries_.size()); }
   const std::string& text(uint32_t index) const { return entries_[index].text; }
+  // More constants, slot 0 included, than an operand can index.
+  bool tooLarge() const { return count_ > maxConstants; }
+
+  // The most constants a module may hold, so that every index fits an operand;
+  // lowered by tests.
+  uint32_t maxConstants = kOperandLimit;
 
  private:
   // Adds a quarter of the capacity, at least one slot.

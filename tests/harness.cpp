@@ -61,8 +61,8 @@ void writeListingText(Compilation& tools, Compiled& result) {
 
 Compiled compile(std::string_view source, const CompileOptions& options) {
   Compilation tools;
-  tools.parser.maxCodeWords = options.maxCodeWords;
-  tools.parser.maxConstants = options.maxConstants;
+  tools.code.maxWords = options.maxCodeWords;
+  tools.pool.maxConstants = options.maxConstants;
   SourceLineReader reader{std::string(source)};
   Compiled result;
   result.status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },
