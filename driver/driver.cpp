@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
@@ -29,14 +30,21 @@ constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
 
-// The process-wide objects: the compiler's and the module writer. They live
-// until the process ends, also when it ends through a fatal exit.
-struct Session : Compilation {
+// The files a run writes, which every failure after they were opened empties.
+struct Outputs {
   ModuleWriter moduleWriter;
+  std::FILE* listing = nullptr;
 };
 
-Session& session() {
-  static Session instance;
+Outputs& outputs() {
+  static Outputs instance;
+  return instance;
+}
+
+// The compiler's process-wide objects. They live until the process ends, also
+// when it ends through a fatal exit.
+Compilation& compilation() {
+  static Compilation instance;
   return instance;
 }
 
@@ -51,19 +59,26 @@ int printMessage(const char* message) {
   platform::fatalExit(1);
 }
 
-// A run that fails while writing leaves no partial module for the engine.
-[[noreturn]] void failWriting(Session& s, const char* format, const char* path) {
-  s.moduleWriter.truncate();
+// A run that fails after the outputs were opened leaves both empty, so that no
+// partial module or listing is taken for a result.
+void emptyOutputs() {
+  Outputs& out = outputs();
+  out.moduleWriter.truncate();
+  if (out.listing != nullptr) platform::closeEmptied(std::exchange(out.listing, nullptr));
+}
+
+[[noreturn]] void failWriting(const char* format, const char* path) {
+  emptyOutputs();
   failWith(format, path);
 }
 
 // The module's sections, handed to the file at once, so that a module that
 // cannot be written fails the run before any listing is made.
-bool writeModule(Session& s) {
-  writeCode(s.moduleWriter, s.code, s.source);
-  writeConstants(s.moduleWriter, s.pool);
-  writeEntryPoints(s.moduleWriter, *s.compiler.root);
-  return s.moduleWriter.flush();
+bool writeModule(Compilation& c, ModuleWriter& writer) {
+  writeCode(writer, c.code, c.source);
+  writeConstants(writer, c.pool);
+  writeEntryPoints(writer, *c.compiler.root);
+  return writer.flush();
 }
 
 // Writing over the source would destroy it before it is read: such an output
@@ -73,18 +88,7 @@ bool sameFile(const char* path, const char* other) {
   return std::filesystem::equivalent(path, other, error);
 }
 
-}  // namespace
-
-int runDriver(int argc, char** argv) {
-  // Flushed at once, so that the banner shows even when a quick exit follows and
-  // standard output is a file or a pipe.
-  std::fputs(kBanner, stdout);
-  std::fflush(stdout);
-  if (argc < 3 || argc > 4) {
-    std::fputs(kUsage, stderr);
-    std::fputs(kUsageLine, stderr);
-    return 1;
-  }
+int compileAndWrite(int argc, char** argv) {
   const char* inputPath = argv[1];
   const char* modulePath = argv[2];
   const char* listingPath = argc == 4 ? argv[3] : nullptr;
@@ -95,30 +99,46 @@ int runDriver(int argc, char** argv) {
   SourceLineReader reader(input);
   if (!reader.readable()) failWith(kCannotOpenInput, inputPath);
 
-  Session& s = session();
-  if (sameFile(modulePath, inputPath) || !s.moduleWriter.open(modulePath)) {
+  Outputs& out = outputs();
+  if (sameFile(modulePath, inputPath) || !out.moduleWriter.open(modulePath)) {
     failWith(kCannotOpenModule, modulePath);
   }
-  std::FILE* listing = nullptr;
   if (listingPath != nullptr) {
     if (sameFile(listingPath, inputPath) || sameFile(listingPath, modulePath)) {
       failWith(kCannotOpenListing, listingPath);
     }
-    listing = std::fopen(listingPath, "w");
-    if (listing == nullptr) failWith(kCannotOpenListing, listingPath);
+    out.listing = std::fopen(listingPath, "w");
+    if (out.listing == nullptr) failWith(kCannotOpenListing, listingPath);
   }
 
+  Compilation& c = compilation();
   const int status =
-      s.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
+      c.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
   if (status == 0) {
-    if (!writeModule(s)) failWriting(s, kCannotWriteModule, modulePath);
-    if (listing != nullptr && !writeListing(listing, s.code, s.pool, *s.compiler.root)) {
-      failWriting(s, kCannotWriteListing, listingPath);
+    if (!writeModule(c, out.moduleWriter)) failWriting(kCannotWriteModule, modulePath);
+    if (out.listing != nullptr && !writeListing(out.listing, c.code, c.pool, *c.compiler.root)) {
+      failWriting(kCannotWriteListing, listingPath);
     }
   }
-  if (!s.moduleWriter.close()) failWriting(s, kCannotWriteModule, modulePath);
+  if (!out.moduleWriter.close()) failWriting(kCannotWriteModule, modulePath);
   std::fputs(kClosing, stdout);
   return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv) {
+  platform::ignoreFileSizeSignal();
+  // Flushed at once, so that the banner shows even when a quick exit follows and
+  // standard output is a file or a pipe.
+  std::fputs(kBanner, stdout);
+  std::fflush(stdout);
+  if (argc < 3 || argc > 4) {
+    std::fputs(kUsage, stderr);
+    std::fputs(kUsageLine, stderr);
+    return 1;
+  }
+  return compileAndWrite(argc, argv);
 }
 
 }  // namespace solvane

@@ -1,5 +1,8 @@
 #include "platform/platform.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +32,21 @@ void fatalExit(int status, ExitKind kind) {
   if (fatalExitHook != nullptr) fatalExitHook(status, kind);
   if (kind == ExitKind::Quick) std::_Exit(status);
   std::exit(status);
+}
+
+// The descriptor outlives the stream, so that the bytes the stream still
+// buffers go out before the file is cut, never after.
+void closeEmptied(std::FILE* stream) {
+  const int descriptor = dup(fileno(stream));
+  std::fclose(stream);
+  if (descriptor < 0) return;
+  // Nothing more can be done where the file cannot be cut.
+  [[maybe_unused]] const int ignored = ftruncate(descriptor, 0);
+  close(descriptor);
+}
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace solvane::platform

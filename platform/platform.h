@@ -1,10 +1,13 @@
 // The few platform services the compiler needs beyond the standard library:
-// a modal message box for internal errors and the two ways of ending the process.
+// a modal message box for internal errors, the two ways of ending the process,
+// and what the driver needs to guard its output files.
 //
 // This machine has no windowing system, so the message box shows its text as one
 // line on standard error. Every fatal exit of the program goes through fatalExit,
 // so that tests and fuzz targets can intercept it with a hook.
 #pragma once
+
+#include <cstdio>
 
 namespace solvane::platform {
 
@@ -30,5 +33,14 @@ FatalExitHook setFatalExitHook(FatalExitHook hook);
 
 // Ends the process with the given status, through the installed hook if any.
 [[noreturn]] void fatalExit(int status, ExitKind kind = ExitKind::Normal);
+
+// Closes a stream and cuts its file to length 0, without allocating, so that a
+// failed run leaves no partial output even when memory has run out. A file that
+// cannot be cut, such as a device, is only closed.
+void closeEmptied(std::FILE* stream);
+
+// Lets a write past the file size limit fail, to be reported, instead of ending
+// the process with SIGXFSZ and a partial file.
+void ignoreFileSizeSignal();
 
 }  // namespace solvane::platform

@@ -74,6 +74,14 @@ std::string greetModule() {
   return m.bytes;
 }
 
+// The source of a module of about 44 KB (6003 words, 2002 constants of up to 10
+// bytes) and a listing of at least 31 bytes a word, about 190 KB.
+std::string largeSource() {
+  std::string source = "$FUNC f() {\n";
+  for (int i = 0; i < 2000; ++i) source += "  $SAY(\"line " + std::to_string(i) + "\");\n";
+  return source + "} f;\n";
+}
+
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,8 +108,9 @@ class DriverTest : public ::testing::Test {
 
   bool exists(const std::string& name) const { return fs::exists(path(name)); }
 
-  static ProcessResult compile(const std::vector<std::string>& args) {
-    return runProcess(SOLVANE_COMPILE_PATH, args);
+  static ProcessResult compile(const std::vector<std::string>& args,
+                               const ProcessLimits& limits = {}) {
+    return runProcess(SOLVANE_COMPILE_PATH, args, limits);
   }
 
   // Compiles the source into out.mod, with a listing out.lst if asked for.
@@ -248,10 +257,7 @@ TEST_F(DriverTest, BadBytesAreNeverSkipped) {
 // larger than the writer's buffer).
 TEST_F(DriverTest, ModuleWriteFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
-  std::string large = "$FUNC f() {\n";
-  for (int i = 0; i < 2000; ++i) large += "  $SAY(\"line " + std::to_string(i) + "\");\n";
-  large += "} f;\n";
-  for (const std::string& source : {std::string(kGreet), large}) {
+  for (const std::string& source : {std::string(kGreet), largeSource()}) {
     const ProcessResult run = compile({write("in.varno", source), "/dev/full"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kBanner);
@@ -295,6 +301,33 @@ TEST_F(DriverTest, ListingWriteFailureLeavesNoModule) {
   EXPECT_EQ(run.out, kBanner);
   EXPECT_EQ(run.err, "Cannot write listing file /dev/full\n");
   EXPECT_EQ(read(path("out.mod")), "");
+}
+
+// Under a file size limit a write fails like one to a full disk: the run reports
+// it and leaves both outputs empty, the part written before included, instead
+// of being killed with a partial file.
+TEST_F(DriverTest, WritesPastTheFileSizeLimitFailAndLeaveNoOutput) {
+  const std::string source = write("in.varno", largeSource());
+  struct Case {
+    uint64_t fileSize;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      // More than the writer's buffer, so part of the module is written first.
+      {8192, "Cannot write out file " + path("out.mod") + "\n"},
+      // Room for the module, not for the listing.
+      {65536, "Cannot write listing file " + path("out.lst") + "\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run =
+        compile({source, path("out.mod"), path("out.lst")}, {.fileSize = c.fileSize});
+    EXPECT_EQ(run.status, 1) << c.fileSize;
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(read(path("out.mod")), "") << c.fileSize;
+    EXPECT_TRUE(exists("out.lst"));
+    EXPECT_EQ(read(path("out.lst")), "") << c.fileSize;
+  }
 }
 
 }  // namespace
