@@ -3,8 +3,10 @@
 // module file is all a failed run leaves for the engine.
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +21,8 @@ namespace solvane {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kBanner = "VARNO compiler version 4.2 - 23 Nov 2010\n";
 constexpr const char* kUsage = "Usage:\n";
 constexpr const char* kUsageLine =
@@ -29,6 +33,10 @@ constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
+
+// Links followed to find where opening an output creates it; a longer chain
+// fails to open anyway.
+constexpr int kMaxLinks = 40;
 
 // The files a run writes, which every failure after they were opened empties.
 struct Outputs {
@@ -81,11 +89,67 @@ bool writeModule(Compilation& c, ModuleWriter& writer) {
   return writer.flush();
 }
 
-// Writing over the source would destroy it before it is read: such an output
-// counts as one that cannot be opened.
-bool sameFile(const char* path, const char* other) {
+// Where opening a path for writing creates its file: a final link is followed
+// even when its target does not exist yet.
+fs::path creationPlace(const char* path) {
   std::error_code error;
-  return std::filesystem::equivalent(path, other, error);
+  fs::path place = path;
+  for (int link = 0; link < kMaxLinks && fs::is_symlink(fs::symlink_status(place, error)); ++link) {
+    const fs::path target = fs::read_symlink(place, error);
+    if (error) break;
+    place = place.parent_path() / target;
+  }
+  const fs::path absolute = fs::absolute(place, error);
+  if (error) return place.lexically_normal();
+  const fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
+}
+
+// The file an output path names: an existing file by its identity, one still to
+// be created by where it will be. The null device keeps nothing, so it may stand
+// for any output, also beside a file that the run reads or prints on.
+class OutputFile {
+ public:
+  explicit OutputFile(const char* path)
+      : isNull_(platform::isNullDevice(path)), identity_(platform::identityOfPath(path)) {
+    if (!isNull_ && !identity_) creation_ = creationPlace(path);
+  }
+
+  bool sameAs(const std::optional<platform::FileIdentity>& file) const {
+    return !isNull_ && identity_ && file && *identity_ == *file;
+  }
+
+  bool sameAs(const OutputFile& other) const {
+    if (isNull_ || other.isNull_) return false;
+    if (identity_ || other.identity_) return other.sameAs(identity_);
+    return creation_ == other.creation_;
+  }
+
+ private:
+  bool isNull_;
+  std::optional<platform::FileIdentity> identity_;
+  fs::path creation_;
+};
+
+// Writing over the source would destroy it before it is read, and writing into
+// a standard stream would mix the module with the messages: such an output
+// counts as one that cannot be opened. All of them are checked before any file
+// is opened for writing, so that a refused run changes no file.
+void checkOutputs(std::FILE* input, const char* modulePath, const char* listingPath) {
+  const std::optional<platform::FileIdentity> reserved[] = {
+      platform::identityOfStream(input),
+      platform::identityOfStream(stdout),
+      platform::identityOfStream(stderr),
+  };
+  const auto clashes = [&reserved](const OutputFile& output) {
+    return std::ranges::any_of(reserved,
+                               [&output](const auto& file) { return output.sameAs(file); });
+  };
+  const OutputFile module(modulePath);
+  if (clashes(module)) failWith(kCannotOpenModule, modulePath);
+  if (listingPath == nullptr) return;
+  const OutputFile listing(listingPath);
+  if (clashes(listing) || listing.sameAs(module)) failWith(kCannotOpenListing, listingPath);
 }
 
 int compileAndWrite(int argc, char** argv) {
@@ -98,15 +162,11 @@ int compileAndWrite(int argc, char** argv) {
   if (input == nullptr) failWith(kCannotOpenInput, inputPath);
   SourceLineReader reader(input);
   if (!reader.readable()) failWith(kCannotOpenInput, inputPath);
+  checkOutputs(input, modulePath, listingPath);
 
   Outputs& out = outputs();
-  if (sameFile(modulePath, inputPath) || !out.moduleWriter.open(modulePath)) {
-    failWith(kCannotOpenModule, modulePath);
-  }
+  if (!out.moduleWriter.open(modulePath)) failWith(kCannotOpenModule, modulePath);
   if (listingPath != nullptr) {
-    if (sameFile(listingPath, inputPath) || sameFile(listingPath, modulePath)) {
-      failWith(kCannotOpenListing, listingPath);
-    }
     out.listing = std::fopen(listingPath, "w");
     if (out.listing == nullptr) failWith(kCannotOpenListing, listingPath);
   }

@@ -7,7 +7,9 @@
 // so that tests and fuzz targets can intercept it with a hook.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace solvane::platform {
 
@@ -33,6 +35,23 @@ FatalExitHook setFatalExitHook(FatalExitHook hook);
 
 // Ends the process with the given status, through the installed hook if any.
 [[noreturn]] void fatalExit(int status, ExitKind kind = ExitKind::Normal);
+
+// What makes a file the file it is: two names of one file (links, /dev/stdout
+// and the stream it stands for, ...) have the same identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path names, following links; none if there is no
+// such file (yet).
+std::optional<FileIdentity> identityOfPath(const char* path);
+// The identity of the file an open stream reads or writes; none if the stream
+// has no file, such as a standard stream that was closed.
+std::optional<FileIdentity> identityOfStream(std::FILE* stream);
+// Whether a path names the null device, which keeps nothing written to it.
+bool isNullDevice(const char* path);
 
 // Closes a stream and cuts its file to length 0, without allocating, so that a
 // failed run leaves no partial output even when memory has run out. A file that

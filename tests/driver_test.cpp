@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,7 @@ class DriverTest : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string dir() const { return dir_.string(); }
 
   std::string write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -108,9 +110,27 @@ class DriverTest : public ::testing::Test {
 
   bool exists(const std::string& name) const { return fs::exists(path(name)); }
 
+  // Every file of the directory with its bytes, to show that a run changed none.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (!entry.is_directory()) contents[entry.path().string()] = read(entry.path().string());
+    }
+    return contents;
+  }
+
   static ProcessResult compile(const std::vector<std::string>& args,
                                const ProcessLimits& limits = {}) {
     return runProcess(SOLVANE_COMPILE_PATH, args, limits);
+  }
+
+  // Runs the compiler through the shell, for a command line with redirections:
+  // $0 is the compiler, $1, $2, ... the given arguments.
+  static ProcessResult compileInShell(const std::string& command,
+                                      const std::vector<std::string>& args) {
+    std::vector<std::string> shellArgs = {"-c", command, SOLVANE_COMPILE_PATH};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return runProcess("/bin/sh", shellArgs);
   }
 
   // Compiles the source into out.mod, with a listing out.lst if asked for.
@@ -291,7 +311,7 @@ TEST_F(DriverTest, OutputsThatNameTheSourceAreRefused) {
   run = compile({source, path("out.mod"), path("out.mod")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Cannot open listing file " + path("out.mod") + "\n");
-  EXPECT_EQ(read(path("out.mod")), "");
+  EXPECT_FALSE(exists("out.mod"));
 }
 
 TEST_F(DriverTest, ListingWriteFailureLeavesNoModule) {
@@ -301,6 +321,89 @@ TEST_F(DriverTest, ListingWriteFailureLeavesNoModule) {
   EXPECT_EQ(run.out, kBanner);
   EXPECT_EQ(run.err, "Cannot write listing file /dev/full\n");
   EXPECT_EQ(read(path("out.mod")), "");
+}
+
+// The outputs are checked against the source and each other before any file is
+// opened for writing, so a refused listing leaves every file as it was: a module
+// of the same name is neither created nor emptied.
+TEST_F(DriverTest, OutputsThatNameOneFileAreRefusedBeforeAnyIsOpened) {
+  const std::string source = write("in.varno", kGreet);
+  fs::create_directory(path("sub"));
+  struct Case {
+    std::string module;
+    std::string listing;
+  };
+  const std::vector<Case> cases = {
+      {path("new.mod"), path("new.mod")},
+      {path("new.mod"), dir() + "/./new.mod"},
+      {path("new.mod"), path("sub") + "/../new.mod"},
+      {path("old.mod"), path("hard.lst")},     // a second name of the module
+      {path("new.mod"), path("pointer.lst")},  // a link to where the module will be
+      {path("old.mod"), source},
+  };
+  write("old.mod", "old module");
+  fs::create_hard_link(path("old.mod"), path("hard.lst"));
+  fs::create_symlink(path("new.mod"), path("pointer.lst"));
+  const auto before = files();
+  for (const Case& c : cases) {
+    const ProcessResult run = compile({source, c.module, c.listing});
+    EXPECT_EQ(run.status, 1) << c.listing;
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, "Cannot open listing file " + c.listing + "\n");
+    EXPECT_EQ(files(), before) << c.listing;
+  }
+}
+
+// An output that is standard output or standard error would mix the module
+// with the banner and the messages.
+TEST_F(DriverTest, OutputsOnAStandardStreamAreRefused) {
+  const std::string source = write("in.varno", kGreet);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{source, "/dev/stdout"}, "Cannot open out file /dev/stdout\n"},
+      {{source, "/dev/stderr"}, "Cannot open out file /dev/stderr\n"},
+      {{source, path("out.mod"), "/dev/stdout"}, "Cannot open listing file /dev/stdout\n"},
+      {{source, path("out.mod"), "/dev/stderr"}, "Cannot open listing file /dev/stderr\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = compile(c.args);
+    EXPECT_EQ(run.status, 1) << c.args.back();
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(exists("out.mod"));
+  }
+
+  // The same file named both ways: standard output sent to the module's file.
+  ProcessResult run = compileInShell("exec \"$0\" \"$1\" \"$2\" > \"$2\"", {source, path("t.mod")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Cannot open out file " + path("t.mod") + "\n");
+  EXPECT_EQ(read(path("t.mod")), kBanner);
+
+  run = compileInShell("exec \"$0\" \"$1\" \"$2\" \"$3\" 2> \"$3\"",
+                       {source, path("out.mod"), path("t.lst")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBanner);
+  EXPECT_EQ(read(path("t.lst")), "Cannot open listing file " + path("t.lst") + "\n");
+  EXPECT_FALSE(exists("out.mod"));
+}
+
+// The null device keeps nothing, so it may take any output, also when it is
+// standard output or the source as well: a run that only checks a script.
+TEST_F(DriverTest, TheNullDeviceTakesAnyOutput) {
+  const std::string source = write("in.varno", kGreet);
+  ProcessResult run = compileInShell("exec \"$0\" \"$1\" /dev/null > /dev/null", {source});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+
+  for (const std::string& input : {source, std::string("/dev/null")}) {
+    run = compile({input, "/dev/null", "/dev/null"});
+    EXPECT_EQ(run.status, 0) << input;
+    EXPECT_EQ(run.out, kBanner + kClosing);
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // Under a file size limit a write fails like one to a full disk: the run reports
