@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -33,12 +34,15 @@ constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
+constexpr const char* kOutOfMemory = "Cannot allocate memory\n";
 
 // Links followed to find where opening an output creates it; a longer chain
 // fails to open anyway.
 constexpr int kMaxLinks = 40;
 
-// The files a run writes, which every failure after they were opened empties.
+// The files a run writes. They are built before anything that can fail and
+// allocate nothing, so that every failure, running out of memory included, can
+// empty them.
 struct Outputs {
   ModuleWriter moduleWriter;
   std::FILE* listing = nullptr;
@@ -78,6 +82,13 @@ void emptyOutputs() {
 [[noreturn]] void failWriting(const char* format, const char* path) {
   emptyOutputs();
   failWith(format, path);
+}
+
+// Nothing here allocates: the memory has run out.
+[[noreturn]] void failOutOfMemory() {
+  emptyOutputs();
+  std::fputs(kOutOfMemory, stderr);
+  platform::fatalExit(1);
 }
 
 // The module's sections, handed to the file at once, so that a module that
@@ -198,7 +209,11 @@ int runDriver(int argc, char** argv) {
     std::fputs(kUsageLine, stderr);
     return 1;
   }
-  return compileAndWrite(argc, argv);
+  try {
+    return compileAndWrite(argc, argv);
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory();
+  }
 }
 
 }  // namespace solvane

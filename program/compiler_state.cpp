@@ -1,6 +1,8 @@
 // The COMPILER state, declared with the symbol tables. It alone ties them to the
 // code buffer, so it is kept apart from them: the code buffer emits for their
 // entries, and the tables themselves need not know the code buffer.
+#include <utility>
+
 #include "program/code_buffer.h"
 #include "program/symbol_table.h"
 
@@ -19,7 +21,9 @@ void Compiler::resetCompiler() {
   suppressSignature = 0;
   code.reset();
   currentFunction = nullptr;
-  delete root;
+  // Emptied before the new root is made, so that a failure to make it leaves no
+  // freed root behind for the destructor.
+  delete std::exchange(root, nullptr);
   root = new Dictionary(kRootDictionaryName, &system);
   declarationScope = root;
   lookupScope = root;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,8 @@ std::string emptyModule() {
   m.u32(0);
   return m.bytes;
 }
+
+const std::string kOutOfMemory = "Cannot allocate memory\n";
 
 const char* const kGreet = "$PUBLIC $FUNC greet(who) { $SAY(who + 7); } greet;\n";
 
@@ -430,6 +433,131 @@ TEST_F(DriverTest, WritesPastTheFileSizeLimitFailAndLeaveNoOutput) {
     EXPECT_EQ(read(path("out.mod")), "") << c.fileSize;
     EXPECT_TRUE(exists("out.lst"));
     EXPECT_EQ(read(path("out.lst")), "") << c.fileSize;
+  }
+}
+
+// A file the failed run leaves is absent or empty.
+void expectNoOutput(const std::string& file, unsigned long call) {
+  std::error_code error;
+  if (fs::exists(file, error)) {
+    EXPECT_EQ(fs::file_size(file, error), 0u) << file << ", call " << call;
+  }
+}
+
+// Every allocation of a small run with a listing fails in turn, through the
+// compiler with a failing operator new. Each such run ends with the line
+// "Cannot allocate memory", until the call meant to fail comes after the run's
+// last allocation and the run is the compiler's own: for a source that
+// compiles, one with every construct, and one with an error.
+TEST_F(DriverTest, EveryFailedAllocationEndsTheRunCleanly) {
+  const std::vector<std::string> sources = {
+      kGreet,
+      "$FUNC describe(who);\n"
+      "$PUBLIC $FUNC greet(who = \"stranger\") {\n"
+      "  $VAR n;\n"
+      "  n =# 0;\n"
+      "  $WHILE (n <# 3) {\n"
+      "    $RESPOND(\"hello\", \"Hi \" + who);\n"
+      "    $SWITCH (n) {\n"
+      "      $CASE \"1\": $SAY(\"one\"); $BREAK;\n"
+      "      $GCASE \"2*\": $SAY(\"two\");\n"
+      "      $DEFAULT: describe(who);\n"
+      "    } $ENDSWITCH;\n"
+      "    $IF (n == \"2\") { $CONTINUE; } $ELSE { n =# n +# 1; };\n"
+      "  };\n"
+      "  $FUNC inner(x) { $RETURN x + \"!\"; } inner;\n"
+      "  $SAY(inner(who));\n"
+      "} greet;\n"
+      "$FUNC describe(who) { $SAY(who); } describe;\n",
+      "$FUNC f() {\n  $SAY(g);\n} f;\n",
+  };
+  constexpr unsigned long kMostCalls = 100000;
+  for (const std::string& text : sources) {
+    const std::vector<std::string> args = {write("in.varno", text), path("out.mod"),
+                                           path("out.lst")};
+    const ProcessResult normal = compile(args);
+    const std::string module = read(path("out.mod"));
+    const std::string listing = read(path("out.lst"));
+    unsigned long call = 1;
+    for (; call < kMostCalls; ++call) {
+      fs::remove(path("out.mod"));
+      fs::remove(path("out.lst"));
+      std::vector<std::string> failing = {std::to_string(call)};
+      failing.insert(failing.end(), args.begin(), args.end());
+      const ProcessResult run = runProcess(SOLVANE_FAILING_NEW_PATH, failing);
+      if (!run.err.ends_with(kOutOfMemory)) {
+        EXPECT_EQ(run.status, normal.status) << "call " << call;
+        EXPECT_EQ(run.out, normal.out) << "call " << call;
+        EXPECT_EQ(run.err, normal.err) << "call " << call;
+        EXPECT_EQ(read(path("out.mod")), module);
+        EXPECT_EQ(read(path("out.lst")), listing);
+        break;
+      }
+      ASSERT_EQ(run.status, 1) << "call " << call;
+      ASSERT_EQ(run.out, kBanner) << "call " << call;
+      // Diagnostics may have begun; what came out is what a normal run prints.
+      const std::string before = run.err.substr(0, run.err.size() - kOutOfMemory.size());
+      ASSERT_TRUE(normal.err.starts_with(before)) << "call " << call << "\n" << run.err;
+      expectNoOutput(path("out.mod"), call);
+      expectNoOutput(path("out.lst"), call);
+    }
+    EXPECT_GT(call, 1u);
+    EXPECT_LT(call, kMostCalls);
+  }
+}
+
+// Whether the sanitizers are built in: their shadow memory needs far more
+// address space than any limit that a test could set.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Under a real memory limit, sources that need far more memory than the limit
+// end the run cleanly wherever the memory runs out. The code buffer has its own
+// message; a run whose code grows with it may meet either.
+TEST_F(DriverTest, RunningOutOfMemoryUnderALimitEndsTheRunCleanly) {
+  if (kSanitized) GTEST_SKIP() << "a memory limit cannot work under the sanitizers";
+  constexpr uint64_t kLimit = 16 << 20;
+  std::string literal = "$FUNC f() { $SAY(";  // one constant of 16 MiB, joined
+  for (int i = 0; i < 16 << 10; ++i) literal += "\"" + std::string(1021, 'x') + "\"\n";
+  literal += "); } f;\n";
+  std::string constants = "$FUNC f() {\n";  // 200000 constants
+  for (int i = 0; i < 200000; ++i) constants += "$SAY(\"c" + std::to_string(i) + "\");\n";
+  constants += "} f;\n";
+  std::string functions;  // 100000 functions and their scopes
+  for (int i = 0; i < 100000; ++i) {
+    functions += "$FUNC f" + std::to_string(i) + "() { } f" + std::to_string(i) + ";\n";
+  }
+  struct Case {
+    const char* what;
+    std::string source;
+    bool codeGrows;
+  };
+  const std::vector<Case> cases = {
+      {"one long constant", literal, false},
+      {"many constants", constants, true},
+      {"many functions", functions, true},
+  };
+  for (const Case& c : cases) {
+    const std::string source = write("in.varno", c.source);
+    const ProcessResult run =
+        compile({source, path("out.mod"), path("out.lst")}, {.addressSpace = kLimit});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, kBanner) << c.what;
+    if (!c.codeGrows || run.err != "Cannot allocate code memory\n") {
+      EXPECT_EQ(run.err, kOutOfMemory) << c.what;
+    }
+    EXPECT_EQ(read(path("out.mod")), "") << c.what;
+    EXPECT_EQ(read(path("out.lst")), "") << c.what;
   }
 }
 
