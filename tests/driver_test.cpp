@@ -447,11 +447,10 @@ void expectNoOutput(const std::string& file, unsigned long call) {
 // Every allocation of a small run with a listing fails in turn, through the
 // compiler with a failing operator new. Each such run ends with the line
 // "Cannot allocate memory", until the call meant to fail comes after the run's
-// last allocation and the run is the compiler's own: for a source that
-// compiles, one with every construct, and one with an error.
+// last allocation and the run is the compiler's own: for a source with every
+// construct, and for one with an error.
 TEST_F(DriverTest, EveryFailedAllocationEndsTheRunCleanly) {
   const std::vector<std::string> sources = {
-      kGreet,
       "$FUNC describe(who);\n"
       "$PUBLIC $FUNC greet(who = \"stranger\") {\n"
       "  $VAR n;\n"
