@@ -33,8 +33,8 @@ const Constant* ConstantPool::findConstant(std::string_view text) const {
   return found == indexOfText_.end() ? nullptr : &entries_[found->second];
 }
 
-std::string ConstantPool::constantText(uint32_t index) const {
-  return index < count_ ? entries_[index].text : std::string(kUndefinedText);
+std::string_view ConstantPool::constantText(uint32_t index) const {
+  return index < count_ ? std::string_view(entries_[index].text) : kUndefinedText;
 }
 
 // An index too large for the operand is left out, never truncated: it lies at or

@@ -31,7 +31,8 @@ class ConstantPool {
   // stays valid only until the next addConstant.
   const Constant& addConstant(std::string_view text);
   const Constant* findConstant(std::string_view text) const;
-  std::string constantText(uint32_t index) const;  // "Undefined" when out of range
+  // A view of the slot's text, which never changes; "Undefined" when out of range.
+  std::string_view constantText(uint32_t index) const;
   void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
 
   uint32_t count() const { return count_; }

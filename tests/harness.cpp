@@ -43,7 +43,10 @@ void writeModule(Compilation& tools, Compiled& result) {
 
   Module module;
   ReadError error;
-  if (readModule(result.module, module, error)) result.entryPoints = module.entryPoints;
+  if (!readModule(result.module, module, error)) return;
+  for (const EntryPoint entry : module.entryPoints) {
+    result.entryPoints.push_back({std::string(entry.name), entry.address});
+  }
 }
 
 void writeListingText(Compilation& tools, Compiled& result) {
