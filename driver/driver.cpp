@@ -9,10 +9,10 @@
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
-#include "driver/platform.h"
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 
 namespace solvane {
 
@@ -51,23 +51,19 @@ int printMessage(const char* message) {
   platform::fatalExit(1);
 }
 
-// The listing is complete only when the stream has taken every byte.
-bool finishListing(std::FILE* listing, Session& s) {
-  const bool written = writeListing(listing, s.code, s.pool, *s.compiler.root);
-  return written && std::fflush(listing) == 0 && !std::ferror(listing);
+// A run that fails while writing leaves no partial module for the engine.
+[[noreturn]] void failWriting(Session& s, const char* format, const char* path) {
+  s.moduleWriter.truncate();
+  failWith(format, path);
 }
 
-void writeModule(Session& s, std::FILE* listing, const char* listingPath) {
+// The module's sections, handed to the file at once, so that a module that
+// cannot be written fails the run before any listing is made.
+bool writeModule(Session& s) {
   writeCode(s.moduleWriter, s.code, s.source);
   writeConstants(s.moduleWriter, s.pool);
   writeEntryPoints(s.moduleWriter, *s.compiler.root);
-  // A module that cannot be written fails the run before any listing is made.
-  s.moduleWriter.flush();
-  if (listing != nullptr && !finishListing(listing, s)) {
-    // The run failed, so no module is left behind either.
-    s.moduleWriter.truncate();
-    failWith(kCannotWriteListing, listingPath);
-  }
+  return s.moduleWriter.flush();
 }
 
 // Writing over the source would destroy it before it is read: such an output
@@ -111,15 +107,16 @@ int runDriver(int argc, char** argv) {
     listing = std::fopen(listingPath, "w");
     if (listing == nullptr) failWith(kCannotOpenListing, listingPath);
   }
-  s.moduleWriter.setFailureHandler([&s, modulePath] {
-    s.moduleWriter.truncate();
-    failWith(kCannotWriteModule, modulePath);
-  });
 
   const int status =
       s.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
-  if (status == 0) writeModule(s, listing, listingPath);
-  s.moduleWriter.close();
+  if (status == 0) {
+    if (!writeModule(s)) failWriting(s, kCannotWriteModule, modulePath);
+    if (listing != nullptr && !writeListing(listing, s.code, s.pool, *s.compiler.root)) {
+      failWriting(s, kCannotWriteListing, listingPath);
+    }
+  }
+  if (!s.moduleWriter.close()) failWriting(s, kCannotWriteModule, modulePath);
   std::fputs(kClosing, stdout);
   return status == 0 ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace solvane {
 

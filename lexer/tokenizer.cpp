@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
+#include "platform/platform.h"
 
 namespace solvane {
 

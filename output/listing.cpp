@@ -4,7 +4,6 @@
 #include <span>
 #include <unordered_map>
 
-#include "output/module_file.h"
 #include "program/catalogue.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
@@ -91,8 +90,9 @@ std::string argumentOf(uint32_t word, const CodeLineTexts& texts) {
   }
 }
 
-// The first user function starting at each address, in the order of the
-// functionNameAt walk, so that one lookup per word replaces a walk of the tree.
+// The bare name of the user function whose first word is at each address, so
+// that one lookup per word replaces a walk of the tree. Where several claim one
+// address (only a damaged tree has that), the first the scope walk meets wins.
 class FunctionIndex {
  public:
   explicit FunctionIndex(const Dictionary& root) {
@@ -103,7 +103,6 @@ class FunctionIndex {
           nameAt_.emplace(static_cast<uint32_t>(entry->value), &entry->name);
         }
       }
-      return true;
     });
   }
 
@@ -121,20 +120,6 @@ bool put(std::FILE* stream, const std::string& text) {
 }
 
 }  // namespace
-
-std::string functionNameAt(const Dictionary& scope, uint32_t address) {
-  std::string name;
-  forEachScope(scope, [&](const Dictionary& each, std::string_view) {
-    for (const Definition* entry = each.definitions.head; entry != nullptr; entry = entry->next) {
-      if (isUserFunction(*entry) && static_cast<uint32_t>(entry->value) == address) {
-        name = entry->name;
-        return false;
-      }
-    }
-    return true;
-  });
-  return name;
-}
 
 bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool& pool,
                   const Dictionary& root) {

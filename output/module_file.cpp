@@ -1,10 +1,10 @@
 #include "output/module_file.h"
 
-#include <vector>
+#include <string_view>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kHeaderTampered =
     "Internal error.  Address zero has been tampered with.";
-constexpr char kScopeSeparator = '@';
 
 // Calls `visit` on every public function of one scope, newest first.
 template <typename Visit>
@@ -57,7 +56,6 @@ uint32_t countPublicFunctions(const Dictionary& scope) {
   uint32_t count = 0;
   forEachScope(scope, [&count](const Dictionary& each, std::string_view) {
     forEachPublicFunction(each, [&count](const Definition&) { ++count; });
-    return true;
   });
   return count;
 }
@@ -74,37 +72,8 @@ void writePublicFunctions(const Dictionary& scope, const std::string& prefix,
           writer.writeCountedString(name);
           writer.writeU32(static_cast<uint32_t>(function.value));
         });
-        return true;
       },
       prefix);
-}
-
-void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix) {
-  // An explicit stack instead of recursion, so that deeply nested functions cannot
-  // exhaust the call stack. Each pending scope remembers how long its parent's
-  // prefix is; its siblings are pushed before its children, so the children (and
-  // their whole subtrees) come off the stack first.
-  struct Pending {
-    const Dictionary* scope;
-    std::size_t parentPrefixLength;
-  };
-  if (!visit(scope, prefix)) return;
-  std::vector<Pending> pending;
-  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
-  while (!pending.empty()) {
-    const Pending next = pending.back();
-    pending.pop_back();
-    if (next.scope->nextSibling != nullptr) {
-      pending.push_back({next.scope->nextSibling, next.parentPrefixLength});
-    }
-    prefix.resize(next.parentPrefixLength);
-    prefix += next.scope->name;
-    prefix += kScopeSeparator;
-    if (!visit(*next.scope, prefix)) return;
-    if (next.scope->firstChild != nullptr) {
-      pending.push_back({next.scope->firstChild, prefix.size()});
-    }
-  }
 }
 
 }  // namespace solvane

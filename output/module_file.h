@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 
 namespace solvane {
 
@@ -23,13 +21,5 @@ int writeEntryPoints(ModuleWriter& writer, const Dictionary& root);
 
 uint32_t countPublicFunctions(const Dictionary& scope);
 void writePublicFunctions(const Dictionary& scope, const std::string& prefix, ModuleWriter& writer);
-
-// Visits `scope` and every scope below it in the order of the entry-point table:
-// each scope before its children, the children newest first. `prefix` is what
-// qualifies the names of a scope's own definitions: the given one for `scope`,
-// extended by each child's name and "@" on the way down. The walk stops when
-// `visit` returns false.
-using ScopeVisitor = std::function<bool(const Dictionary& scope, std::string_view prefix)>;
-void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix = {});
 
 }  // namespace solvane

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace solvane {
 
@@ -35,10 +34,6 @@ bool ModuleWriter::open(const std::string& path) {
   // write at the moment the buffer is handed over.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
-}
-
-void ModuleWriter::setFailureHandler(FailureHandler handler) {
-  onFailure_ = std::move(handler);
 }
 
 void ModuleWriter::writeU32(uint32_t value) {
@@ -93,7 +88,7 @@ void ModuleWriter::writeBytes(const unsigned char* bytes, std::size_t size) {
 bool ModuleWriter::flush() {
   if (failed_ || file_ == nullptr) return false;
   if (used_ > 0 && std::fwrite(buffer_, 1, used_, file_) != used_) {
-    fail();
+    failed_ = true;
     return false;
   }
   used_ = 0;
@@ -105,7 +100,7 @@ bool ModuleWriter::close() {
   const bool flushed = flush();
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (flushed && !closed) fail();
+  if (!closed) failed_ = true;
   return flushed && closed;
 }
 
@@ -119,12 +114,6 @@ void ModuleWriter::truncate() {
   // file that has vanished is not created again.
   std::error_code error;
   if (std::filesystem::is_regular_file(path_, error)) std::filesystem::resize_file(path_, 0, error);
-}
-
-void ModuleWriter::fail() {
-  if (failed_) return;
-  failed_ = true;
-  if (onFailure_) onFailure_();
 }
 
 }  // namespace solvane

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +14,6 @@ class ModuleWriter {
  public:
   static constexpr std::size_t kBufferSize = 4096;
 
-  // Called once, at the first failure to write or close the file. The driver's
-  // handler reports it and ends the process.
-  using FailureHandler = std::function<void()>;
-
   ModuleWriter() = default;
   ~ModuleWriter();
   ModuleWriter(const ModuleWriter&) = delete;
@@ -26,32 +21,30 @@ class ModuleWriter {
 
   // Creates or truncates the file for binary writing; false if it cannot.
   bool open(const std::string& path);
-  void setFailureHandler(FailureHandler handler);
   void writeU32(uint32_t value);
   void writeCountedString(std::string_view text);
   // Hands the buffered bytes to the file at once, so that a failure shows before
-  // anything else is written; false (after the handler) on failure.
+  // anything else is written; false once any write has failed.
   bool flush();
-  // Writes the buffered bytes and closes the file; false (after the handler)
-  // on failure.
+  // Writes the buffered bytes and closes the file; false once any write or the
+  // close itself has failed.
   bool close();
   // Empties the file again after a failure, so no partial module is left.
   void truncate();
 
   bool isOpen() const { return file_ != nullptr; }
-  const std::string& path() const { return path_; }
+  // A failed write stays failed: the writes after it are dropped.
+  bool failed() const { return failed_; }
 
  private:
   void writeBytes(const unsigned char* bytes, std::size_t size);
   void writeU16(uint16_t value);
-  void fail();
 
   std::FILE* file_ = nullptr;
   std::string path_;
   unsigned char buffer_[kBufferSize];
   std::size_t used_ = 0;
   bool failed_ = false;
-  FailureHandler onFailure_;
 };
 
 }  // namespace solvane

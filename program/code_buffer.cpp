@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
+#include "platform/platform.h"
 #include "program/code_words.h"
 #include "program/symbol_table.h"
 
@@ -35,6 +35,18 @@ void* systemReallocate(void* block, std::size_t bytes) {
 [[noreturn]] void outOfCodeMemory() {
   platform::messageBox(kOutOfMemoryMessage, platform::BoxStyle::TopMostTaskModal);
   platform::fatalExit(1, platform::ExitKind::Quick);
+}
+
+// Only parameters and locals have a frame offset; any other entry reaching a
+// fetch or store is reported as an error and emits nothing.
+int emitFrameAccess(CodeBuffer& code, uint32_t opcode, const Definition& variable,
+                    InputSource& source) {
+  if (!variable.isFrameVariable) {
+    source.reportError(kNotFrameRelativeMessage, 1);
+    return 1;
+  }
+  code.emit(frameWord(opcode, variable.value));
+  return 0;
 }
 
 }  // namespace
@@ -128,21 +140,11 @@ uint32_t CodeBuffer::emitGrepCaseTest() {
 }
 
 int CodeBuffer::emitFetchVariable(const Definition& variable, InputSource& source) {
-  if (!variable.isFrameVariable) {
-    source.reportError(kNotFrameRelativeMessage, 1);
-    return 1;
-  }
-  emit(frameWord(kFetchFP, variable.value));
-  return 0;
+  return emitFrameAccess(*this, kFetchFP, variable, source);
 }
 
 int CodeBuffer::emitStoreVariable(const Definition& variable, InputSource& source) {
-  if (!variable.isFrameVariable) {
-    source.reportError(kNotFrameRelativeMessage, 1);
-    return 1;
-  }
-  emit(frameWord(kStoreFP, variable.value));
-  return 0;
+  return emitFrameAccess(*this, kStoreFP, variable, source);
 }
 
 // The word just emitted takes the previous head into its (zero) operand and

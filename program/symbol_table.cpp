@@ -1,8 +1,9 @@
 #include "program/symbol_table.h"
 
-#include "driver/platform.h"
+#include <vector>
+
+#include "platform/platform.h"
 #include "program/catalogue.h"
-#include "program/code_buffer.h"
 #include "program/code_words.h"
 
 namespace solvane {
@@ -172,61 +173,34 @@ Definition* importSystemFunction(Dictionary& system, const SystemFunction& row) 
   return function;
 }
 
-// The compiler state
+// The scope walk
 
-Compiler::Compiler(CodeBuffer& codeBuffer, Dictionary& systemDictionary)
-    : code(codeBuffer), system(systemDictionary) {
-  resetCompiler();
-}
-
-Compiler::~Compiler() {
-  delete root;
-}
-
-void Compiler::resetCompiler() {
-  suppressSignature = 0;
-  code.reset();
-  currentFunction = nullptr;
-  delete root;
-  root = new Dictionary(kRootDictionaryName, &system);
-  declarationScope = root;
-  lookupScope = root;
-  breakChain = -1;
-  continueChain = -1;
-}
-
-// The first declared parameter gets the highest offset; as each variable goes to
-// the head of the scope, the scope lists them in declaration order.
-void Compiler::enterParameters(Definition& function, Dictionary& scope) {
-  int32_t offset = 0;
-  for (const Definition* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
-    Definition* variable = scope.addDefinition(entry->name);
-    variable->isFrameVariable = 1;
-    variable->value = offset++;
+void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix) {
+  // An explicit stack instead of recursion, so that deeply nested functions cannot
+  // exhaust the call stack. Each pending scope remembers how long its parent's
+  // prefix is; its siblings are pushed before its children, so the children (and
+  // their whole subtrees) come off the stack first.
+  struct Pending {
+    const Dictionary* scope;
+    std::size_t parentPrefixLength;
+  };
+  visit(scope, prefix);
+  std::vector<Pending> pending;
+  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (next.scope->nextSibling != nullptr) {
+      pending.push_back({next.scope->nextSibling, next.parentPrefixLength});
+    }
+    prefix.resize(next.parentPrefixLength);
+    prefix += next.scope->name;
+    prefix += kQualifierSeparator;
+    visit(*next.scope, prefix);
+    if (next.scope->firstChild != nullptr) {
+      pending.push_back({next.scope->firstChild, prefix.size()});
+    }
   }
-}
-
-// The scope being discarded is the newest child of its parent and still empty.
-void Compiler::discardDeclarationScope() {
-  Dictionary* discarded = declarationScope;
-  declarationScope = discarded->parent;
-  declarationScope->removeFirstChild(discarded);
-}
-
-void Compiler::linkBreak() {
-  code.linkChain(breakChain);
-}
-
-void Compiler::linkContinue() {
-  code.linkChain(continueChain);
-}
-
-void Compiler::resolveBreaks(uint32_t target) {
-  code.resolveChain(breakChain, target);
-}
-
-void Compiler::resolveContinues(uint32_t target) {
-  code.resolveChain(continueChain, target);
 }
 
 }  // namespace solvane

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,7 +107,14 @@ Definition* lookupName(Dictionary* scope, std::string_view name);
 
 Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
 
-// The COMPILER: the one compiler state object.
+// Visits `scope` and every scope below it in the order of the module's entry-point
+// table: each scope before its children, the children newest first. `prefix` is
+// what qualifies the names of a scope's own definitions: the given one for
+// `scope`, extended by each child's name and "@" on the way down.
+using ScopeVisitor = std::function<void(const Dictionary& scope, std::string_view prefix)>;
+void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix = {});
+
+// The COMPILER: the one compiler state object, built in compiler_state.cpp.
 class Compiler {
  public:
   // Performs a first resetCompiler, as at start-up.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
+#include "platform/platform.h"
 #include "program/code_words.h"
 #include "program/symbol_table.h"
 

@@ -243,13 +243,20 @@ TEST_F(DriverTest, BadBytesAreNeverSkipped) {
   EXPECT_EQ(run.err, primaryError("Illegal statement type at global level", 2, "?", "?\n"));
 }
 
-// A module that cannot be written is not left half written, and the run fails.
+// A module that cannot be written is not left half written, and the run fails,
+// whether the write fails at the end or in the middle of a section (a module
+// larger than the writer's buffer).
 TEST_F(DriverTest, ModuleWriteFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
-  const ProcessResult run = compile({write("in.varno", kGreet), "/dev/full"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kBanner);
-  EXPECT_EQ(run.err, "Cannot write out file /dev/full\n");
+  std::string large = "$FUNC f() {\n";
+  for (int i = 0; i < 2000; ++i) large += "  $SAY(\"line " + std::to_string(i) + "\");\n";
+  large += "} f;\n";
+  for (const std::string& source : {std::string(kGreet), large}) {
+    const ProcessResult run = compile({write("in.varno", source), "/dev/full"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.err, "Cannot write out file /dev/full\n");
+  }
 }
 
 // The module fails before the listing is written, also when the whole module

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
+#include "platform/platform.h"
 
 namespace solvane::test {
 namespace {

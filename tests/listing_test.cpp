@@ -49,6 +49,15 @@ class HandListing : public HandAssembledProgram {
     const std::string text = listing();
     return text.substr(text.find('\n') + 1);
   }
+
+  // The name that a call of `address` shows: the listing's own lookup of the
+  // function that starts there, also at addresses beyond the code.
+  std::string calledName(uint32_t address) {
+    const std::string line = lineOf(makeWord(kCall, address));
+    const std::string mnemonic = "call ";
+    const std::size_t name = line.rfind(mnemonic) + mnemonic.size();
+    return line.substr(name, line.size() - name - 1);
+  }
 };
 
 TEST_F(HandListing, ListsTheWorkedExample) {
@@ -176,8 +185,8 @@ TEST_F(HandListing, OnlyUserFunctionsAreLabels) {
   EXPECT_EQ(text.find("p\n"), std::string::npos);
   EXPECT_EQ(text.find("$SAY\n"), std::string::npos);
   EXPECT_EQ(text.find("later"), std::string::npos);
-  EXPECT_EQ(functionNameAt(root(), 2), "");
-  EXPECT_EQ(functionNameAt(root(), 3), "");
+  EXPECT_EQ(calledName(2), "");
+  EXPECT_EQ(calledName(3), "");
 }
 
 TEST_F(HandListing, LabelIsTheFirstMatchOfTheWalk) {
@@ -195,18 +204,18 @@ TEST_F(HandListing, LabelIsTheFirstMatchOfTheWalk) {
   function(middle, "deepNew", 2);
   function(second, "sibling", 3);
 
-  const struct {
-    uint32_t address;
-    const char* name;
-  } expected[] = {{0, ""}, {1, "newer"}, {2, "deepNew"}, {3, "sibling"}, {9, "second"}, {4, ""}};
-  for (const auto& e : expected) EXPECT_EQ(functionNameAt(root(), e.address), e.name);
-
   const std::string text = listing();
   EXPECT_NE(text.find("newer\n        000001"), std::string::npos) << text;
   EXPECT_NE(text.find("deepNew\n        000002"), std::string::npos) << text;
   EXPECT_NE(text.find("sibling\n        000003"), std::string::npos) << text;
   EXPECT_EQ(text.find("older"), std::string::npos) << text;
   EXPECT_EQ(text.find("deepOld"), std::string::npos) << text;
+
+  const struct {
+    uint32_t address;
+    const char* name;
+  } expected[] = {{0, ""}, {1, "newer"}, {2, "deepNew"}, {3, "sibling"}, {9, "second"}, {4, ""}};
+  for (const auto& e : expected) EXPECT_EQ(calledName(e.address), e.name) << e.address;
 }
 
 TEST_F(HandListing, ReportsAStreamThatCannotBeWritten) {

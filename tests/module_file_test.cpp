@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/platform.h"
 #include "hand_program.h"
 #include "lexer/input_source.h"
 #include "output/module_file.h"
 #include "output/module_reader.h"
 #include "output/module_writer.h"
+#include "platform/platform.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"
@@ -134,43 +134,43 @@ class FullDeviceTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     ASSERT_TRUE(writer.open("/dev/full"));
-    writer.setFailureHandler([this] { ++failures; });
   }
 
   ModuleWriter writer;
-  int failures = 0;
 };
 
 TEST_F(FullDeviceTest, ASmallModuleFailsWhenClosed) {
   writer.writeU32(1);
   writer.writeCountedString("text");
-  EXPECT_EQ(failures, 0);  // still in the buffer
+  EXPECT_FALSE(writer.failed());  // still in the buffer
   EXPECT_FALSE(writer.close());
-  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(writer.failed());
 }
 
 TEST_F(FullDeviceTest, FlushShowsTheFailureBeforeClosing) {
   writer.writeCountedString("text");
   EXPECT_FALSE(writer.flush());
-  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(writer.failed());
+  EXPECT_FALSE(writer.flush());
   EXPECT_FALSE(writer.close());
-  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(writer.failed());
 }
 
-TEST_F(FullDeviceTest, ALargeModuleFailsOnceAtTheFirstFullBuffer) {
+TEST_F(FullDeviceTest, ALargeModuleFailsAtTheFirstFullBufferAndStaysFailed) {
   for (int i = 0; i < 1024; ++i) writer.writeU32(static_cast<uint32_t>(i));
-  EXPECT_EQ(failures, 0);  // exactly one buffer's worth, not yet handed over
+  EXPECT_FALSE(writer.failed());  // exactly one buffer's worth, not yet handed over
   writer.writeU32(0);
-  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(writer.failed());
   for (int i = 0; i < 5000; ++i) writer.writeU32(static_cast<uint32_t>(i));
   writer.writeCountedString(std::string(70000, 'x'));
+  EXPECT_TRUE(writer.failed());
+  EXPECT_FALSE(writer.flush());
   EXPECT_FALSE(writer.close());
-  EXPECT_EQ(failures, 1);
 }
 
 TEST_F(FullDeviceTest, TruncatingADeviceLeavesItAlone) {
   writer.writeCountedString(std::string(10000, 'x'));
-  ASSERT_EQ(failures, 1);
+  ASSERT_TRUE(writer.failed());
   writer.truncate();
   EXPECT_FALSE(writer.isOpen());
   EXPECT_TRUE(std::filesystem::exists("/dev/full"));

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "driver/platform.h"
 #include "harness.h"
+#include "platform/platform.h"
 
 namespace solvane::test {
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "program/catalogue.h"
@@ -240,6 +242,24 @@ TEST_F(ScopeTree, ManyQualifiersNeedNoRecursion) {
   for (int i = 0; i < 200000; ++i) name += "g@";
   EXPECT_EQ(lookupName(root, name + "q"), gQ);
   EXPECT_EQ(lookupName(root, name + "h@q"), nullptr);
+}
+
+// Each scope's name and the prefix its entries get, in the order of the walk.
+std::vector<std::string> walked(const Dictionary& scope, std::string prefix = {}) {
+  std::vector<std::string> visits;
+  forEachScope(
+      scope,
+      [&visits](const Dictionary& each, std::string_view eachPrefix) {
+        visits.push_back(each.name + " " + std::string(eachPrefix));
+      },
+      std::move(prefix));
+  return visits;
+}
+
+TEST_F(ScopeTree, TheWalkGoesDownNewestChildFirstAndQualifiesOnTheWay) {
+  EXPECT_EQ(walked(*root), (std::vector<std::string>{"root ", "g g@", "f g@f@", "f f@", "h f@h@"}));
+  EXPECT_EQ(walked(*f, "f@"), (std::vector<std::string>{"f f@", "h f@h@"}));
+  EXPECT_EQ(walked(*h), (std::vector<std::string>{"h "}));
 }
 
 TEST_F(ScopeTree, DiscardingANewScopeUncoversTheOlderOneOfTheSameName) {

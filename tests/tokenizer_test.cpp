@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform.h"
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
 #include "lexer_fixture.h"
+#include "platform/platform.h"
 
 namespace solvane::test {
 namespace {
