@@ -15,6 +15,8 @@
 
 #include "lexer/location.h"
 
+#include "lexer/tokenizer.h"
+
 namespace solvane {
 
 namespace test {
@@ -54,8 +56,20 @@ class InputSource {
   // Tokens (tokenizer.cpp).
   int scanToken();
   int getToken();
-  int nextToken();  // the parser's only token reader
-  void backspaceToken();
+  // The parser's only token reader, and the one token of look-ahead. The parser
+  // puts back a token at almost every step, so a token put back is taken again
+  // without a call.
+  int nextToken() {
+    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return takePushedToken();
+    return nextTokenSlowly();
+  }
+  void backspaceToken() {
+    if (pushedToken_ == 0 && !badEndPushed_ && lastToken_ != TK_END) {
+      pushedToken_ = lastToken_;
+      return;
+    }
+    backspaceTokenSlowly();
+  }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const;
@@ -88,6 +102,14 @@ class InputSource {
   friend class test::InputSourceProbe;
 
   unsigned char getCharSlowly();
+  int nextTokenSlowly();
+  void backspaceTokenSlowly();
+  int takePushedToken() {
+    lastToken_ = pushedToken_;
+    pushedToken_ = 0;
+    lastTokenAtEnd_ = false;
+    return lastToken_;
+  }
   // Counts a newline; `next` is the index in the chunk of the byte after it. The
   // count is unsigned arithmetic, so that even a source of more than 2^31 lines
   // only wraps it.

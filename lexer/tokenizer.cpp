@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "lexer/input_source.h"
 #include "platform/platform.h"
@@ -42,32 +43,6 @@ bool isNameChar(unsigned char c) {
   return kClasses[c] & kNameChar;
 }
 
-// The one-character tokens.
-int singleCharacterToken(unsigned char c) {
-  switch (c) {
-    case '(':
-      return TK_LPAREN;
-    case ')':
-      return TK_RPAREN;
-    case ';':
-      return TK_SEMICOLON;
-    case '{':
-      return TK_LBRACE;
-    case '}':
-      return TK_RBRACE;
-    case ',':
-      return TK_COMMA;
-    case '[':
-      return TK_LBRACKET;
-    case ']':
-      return TK_RBRACKET;
-    case ':':
-      return TK_COLON;
-    default:
-      return -1;
-  }
-}
-
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
   unsigned char first;
@@ -76,7 +51,7 @@ struct Pairing {
 };
 
 // Operators of one or two characters, longest first: the first row whose two
-// characters match wins, then the row of the character alone.
+// characters match wins, and otherwise the first character stands alone.
 constexpr Pairing kPairs[] = {
     {'*', '#', TK_STAR_NUM},    {'/', '/', TK_COMMENT},  {'/', '#', TK_SLASH_NUM},
     {'%', '#', TK_PERCENT_NUM}, {'+', '#', TK_PLUS_NUM}, {'-', '#', TK_MINUS_NUM},
@@ -85,33 +60,22 @@ constexpr Pairing kPairs[] = {
     {'<', '#', TK_LT_NUM},      {'>', '#', TK_GT_NUM},
 };
 
-// The token of a character when nothing that continues it follows; "&" and
-// "^" alone begin no token.
-int aloneToken(unsigned char c) {
-  switch (c) {
-    case '*':
-      return TK_STAR;
-    case '/':
-      return TK_SLASH;
-    case '%':
-      return TK_PERCENT;
-    case '+':
-      return TK_PLUS;
-    case '-':
-      return TK_MINUS;
-    case '|':
-    case '!':
-      return TK_NOT;
-    case '=':
-      return TK_ASSIGN;
-    case '<':
-      return TK_LT;
-    case '>':
-      return TK_GT;
-    default:
-      return TK_END;
-  }
+// The token of each character that stands alone: the punctuation, and an
+// operator character that nothing continuing it follows. "|" alone reads as "!";
+// "&", "^" and every other character begin no token (TK_END).
+constexpr std::array<Token, 256> makeCharacterTokens() {
+  std::array<Token, 256> tokens{};
+  const std::pair<unsigned char, Token> alone[] = {
+      {'(', TK_LPAREN}, {')', TK_RPAREN},   {';', TK_SEMICOLON}, {'{', TK_LBRACE}, {'}', TK_RBRACE},
+      {',', TK_COMMA},  {'[', TK_LBRACKET}, {']', TK_RBRACKET},  {':', TK_COLON},  {'*', TK_STAR},
+      {'/', TK_SLASH},  {'%', TK_PERCENT},  {'+', TK_PLUS},      {'-', TK_MINUS},  {'|', TK_NOT},
+      {'!', TK_NOT},    {'=', TK_ASSIGN},   {'<', TK_LT},        {'>', TK_GT},
+  };
+  for (const auto& [c, token] : alone) tokens[c] = token;
+  return tokens;
 }
+
+constexpr std::array<Token, 256> kCharacterTokens = makeCharacterTokens();
 
 // "!=", "==", "<=" and ">=", each with an optional "#" after it.
 struct Comparison {
@@ -253,8 +217,8 @@ int InputSource::scanToken() {
     scanNameRest();
     return TK_DIRECTIVE;
   }
-  if (const int single = singleCharacterToken(c); single >= 0) return single;
-  if (!beginsOperator(c)) return TK_END;
+  // Only an operator may go on into a second character.
+  if (!beginsOperator(c)) return kCharacterTokens[c];
 
   const unsigned char next = getChar();
   for (const Comparison& comparison : kComparisons) {
@@ -274,16 +238,11 @@ int InputSource::scanToken() {
     }
   }
   ungetChar();
-  return aloneToken(c);
+  return kCharacterTokens[c];
 }
 
 int InputSource::getToken() {
-  if (pushedToken_ != 0) {
-    lastToken_ = pushedToken_;
-    pushedToken_ = 0;
-    lastTokenAtEnd_ = false;
-    return lastToken_;
-  }
+  if (pushedToken_ != 0) return takePushedToken();
   if (badEndPushed_) {
     badEndPushed_ = false;
     lastToken_ = TK_END;
@@ -297,7 +256,7 @@ int InputSource::getToken() {
   }
 }
 
-int InputSource::nextToken() {
+int InputSource::nextTokenSlowly() {
   int token = getToken();
   while (token == TK_DIRECTIVE) {
     if (tokenText_ == kPublicDirective) publicMode_ = true;
@@ -309,7 +268,7 @@ int InputSource::nextToken() {
 // One token of lookahead. The end of input is not stored, so it is scanned
 // again; a bad token that also reads as TK_END is kept, so that it is reported
 // where it stands instead of vanishing.
-void InputSource::backspaceToken() {
+void InputSource::backspaceTokenSlowly() {
   if (pushedToken_ != 0 || badEndPushed_) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);

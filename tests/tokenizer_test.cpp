@@ -295,6 +295,18 @@ TEST_F(LexerTest, BackspacedTokenIsDeliveredAgainWithItsText) {
   EXPECT_EQ(source.tokenText(), "beta");
 }
 
+// getToken delivers a directive as it is; put back, it is still applied and
+// passed over by nextToken like one scanned afresh.
+TEST_F(LexerTest, BackspacedDirectiveIsAppliedByNextToken) {
+  feed("#PUBLIC x");
+  EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
+  source.backspaceToken();
+  EXPECT_FALSE(source.publicMode());
+  EXPECT_EQ(source.nextToken(), TK_NAME);
+  EXPECT_EQ(source.tokenText(), "x");
+  EXPECT_TRUE(source.publicMode());
+}
+
 // A bad TK_END that is pushed back must come again, or "?x = 1;" would read as
 // "x = 1;".
 TEST_F(LexerTest, BackspacedBadEndIsKept) {
