@@ -71,27 +71,18 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in.
 int Parser::compileActualParameters(Definition& function) {
-  Nesting nesting(depth_);
-  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kArgumentsParen);
+  Restore nesting(depth_, depth_ + 1);
+  if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
+  if (int code = expect(TK_LPAREN, msg::kArgumentsParen)) return code;
   const Definition* parameter = function.parameters.head;
-  int index = 0;
-  int token = source_.nextToken();
-  while (token != TK_RPAREN) {
+  for (int index = 0; !accept(TK_RPAREN); ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
-    source_.backspaceToken();
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
     const int code =
         type != kTypeString ? compileSystemFunctionParameter(type) : compileExpression();
     if (code != 0) return calledFrom(msg::kFromActualParameters, code);
     parameter = parameter->next;
-    token = source_.nextToken();
-    if (token == TK_COMMA) {
-      ++index;
-      token = source_.nextToken();
-    } else if (token != TK_RPAREN) {
-      return fail(msg::kArgumentSeparator);
-    }
+    if (!accept(TK_COMMA) && peekToken() != TK_RPAREN) return fail(msg::kArgumentSeparator);
   }
   if (parameter != nullptr) return fail(msg::kTooFewArguments);
   return 0;
@@ -106,7 +97,7 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
   int code = 1;
   if (source_.nextToken() != TK_NAME) {
     message = msg::kSystemName;
-  } else if (Definition* function = lookupName(compiler_.lookupScope, source_.tokenText);
+  } else if (Definition* function = lookupName(compiler_.lookupScope, source_.tokenText());
              function == nullptr) {
     message = msg::kSystemUndefined;
   } else if (!function->isFunction) {

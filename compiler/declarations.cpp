@@ -15,54 +15,11 @@ namespace solvane {
 
 namespace {
 
-// Restores the scopes, the current function and both jump chains on every exit
-// of a function declaration, successful or not.
-class DeclarationState {
- public:
-  explicit DeclarationState(Compiler& compiler)
-      : compiler_(compiler),
-        declarationScope_(compiler.declarationScope),
-        lookupScope_(compiler.lookupScope),
-        currentFunction_(compiler.currentFunction),
-        breakChain_(compiler.breakChain),
-        continueChain_(compiler.continueChain) {}
-  ~DeclarationState() {
-    compiler_.declarationScope = declarationScope_;
-    compiler_.lookupScope = lookupScope_;
-    compiler_.currentFunction = currentFunction_;
-    compiler_.breakChain = breakChain_;
-    compiler_.continueChain = continueChain_;
-  }
-  DeclarationState(const DeclarationState&) = delete;
-  DeclarationState& operator=(const DeclarationState&) = delete;
-
- private:
-  Compiler& compiler_;
-  Dictionary* declarationScope_;
-  Dictionary* lookupScope_;
-  Definition* currentFunction_;
-  int32_t breakChain_;
-  int32_t continueChain_;
-};
-
 std::string signatureText(const Definition& function) {
   return function.name + "(" + std::to_string(function.countParameters()) + ")";
 }
 
 }  // namespace
-
-Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
-    : source_(source), code_(code), pool_(pool), compiler_(compiler) {}
-
-int Parser::fail(std::string_view message) {
-  source_.reportError(message, 1);
-  return 1;
-}
-
-int Parser::calledFrom(std::string_view context, int code) {
-  source_.reportError(context, 0);
-  return code;
-}
 
 // program: { global-statement ";" } end-of-input
 int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature) {
@@ -80,25 +37,21 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
   while (token != TK_END || !source_.atRealEnd()) {
     if (compileGlobalStatement(token) != 0) return 1;
     token = source_.nextToken();
-    // Older sources end a prototype with two semicolons.
-    if (declaredPrototype_ && token == TK_SEMICOLON) token = source_.nextToken();
   }
   return checkProgramComplete();
 }
 
-// global-statement: "$PUBLIC" "$FUNC" declaration | "$FUNC" declaration | "$VAR" name
+// global-statement: ( public-stmt | function-stmt | var-decl ) ";"
 int Parser::compileGlobalStatement(int token) {
   if (token != TK_NAME) return fail(msg::kIllegalStatementType);
-  const std::string keyword = source_.getTokenText();
+  const std::string keyword = source_.tokenText();
   if (keyword == kw::kPublic) {
     if (compilePublicStatement() != 0) return 1;
-    if (source_.nextToken() != TK_SEMICOLON) return fail(msg::kSemicolonAfterPublic);
-    return 0;
+    return expectStatementEnd(msg::kSemicolonAfterPublic);
   }
   if (keyword == kw::kFunc) {
-    if (compileFunctionDecl(false) != 0) return 1;
-    if (source_.nextToken() != TK_SEMICOLON) return fail(msg::kSemicolonAfterFunction);
-    return 0;
+    if (compileFunctionStatement() != 0) return 1;
+    return expectStatementEnd(msg::kSemicolonAfterFunction);
   }
   // There is no current function here, so this always reports its error.
   if (keyword == kw::kVar) return compileVariableDecl() != 0 ? 1 : 0;
@@ -124,33 +77,35 @@ int Parser::checkProgramComplete() {
   return 0;
 }
 
-// public-stmt: "$PUBLIC" "$FUNC" declaration
-int Parser::compilePublicStatement() {
-  if (source_.nextToken() == TK_NAME && source_.tokenText == kw::kFunc) {
-    return compileFunctionDecl(true);
-  }
-  return fail(msg::kFuncAfterPublic);
+// function-stmt: "$FUNC" function-decl
+int Parser::compileFunctionStatement() {
+  return compileFunctionDecl(false);
 }
 
-// function-decl: "$FUNC" name "(" formal-parameters ")" ( ";" | block name )
-int Parser::compileFunctionDecl(bool isPublic) {
-  Nesting nesting(depth_);
-  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
-  DeclarationState restore(compiler_);
-  // Public mode applies from here on, before the name is read.
-  if (source_.publicMode) isPublic = true;
+// public-stmt: "$PUBLIC" "$FUNC" function-decl
+int Parser::compilePublicStatement() {
+  if (int code = expectName(kw::kFunc, msg::kFuncAfterPublic)) return code;
+  return compileFunctionDecl(true);
+}
 
-  if (source_.nextToken() != TK_NAME) return fail(msg::kFunctionName);
-  const std::string name = source_.getTokenText();
+// function-decl: name "(" formal-parameters ")" ( ";" | body )
+int Parser::compileFunctionDecl(bool isPublic) {
+  Restore nesting(depth_, depth_ + 1);
+  if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
+  // Public mode applies from here on, before the name is read.
+  if (source_.publicMode()) isPublic = true;
+
+  if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
+  const std::string name = source_.tokenText();
   const Definition* found = lookupName(compiler_.declarationScope, name);
   if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
   const Definition* prototype = found;
 
   Dictionary* enclosing = compiler_.declarationScope;
   Definition& function = *enclosing->addFunctionDefinition(name);
-  compiler_.declarationScope = enclosing->addChildDictionary(name);
+  Restore scope(compiler_.declarationScope, enclosing->addChildDictionary(name));
 
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kParenAfterName);
+  if (int code = expect(TK_LPAREN, msg::kParenAfterName)) return code;
   int count = 0;
   if (int code = compileFormalParameters(function, prototype, count)) return code;
   // A definition that follows a public prototype is public like it.
@@ -159,47 +114,37 @@ int Parser::compileFunctionDecl(bool isPublic) {
     return fail(msg::kPrototypeMore);
   }
 
-  const int token = source_.nextToken();
+  // The ";" of a prototype belongs to the caller, which reads it as the
+  // statement's end.
+  const int token = peekToken();
   if (token == TK_SEMICOLON) {
     if (prototype != nullptr) return fail(msg::kPrototypeTwice);
     function.isPrototype = 1;
     compiler_.discardDeclarationScope();
-    // The ";" belongs to the caller, which reads it as the declaration's end.
-    source_.backspaceToken();
     declaredPrototype_ = true;
     return 0;
   }
   if (token != TK_LBRACE) return fail(msg::kBraceOrSemicolon);
-  source_.backspaceToken();
-  if (int code = compileFunctionBody(function, prototype)) return code;
-  declaredPrototype_ = false;
-  return 0;
+  return compileFunctionBody(function, prototype);
 }
 
 // formal-parameters: [ parameter { "," parameter } [ "," ] ]
 // parameter: name [ "=" string ]
 int Parser::compileFormalParameters(Definition& function, const Definition* prototype, int& count) {
-  int token = source_.nextToken();
-  while (token != TK_RPAREN) {
-    if (token != TK_NAME) return fail(msg::kFormalName);
+  while (!accept(TK_RPAREN)) {
+    if (int code = expect(TK_NAME, msg::kFormalName)) return code;
     if (count >= kMaxParameters) return fail(msg::kTooManyFormals);
     if (prototype != nullptr && prototype->lacksParameter(count)) {
       return fail(msg::kPrototypeFewer);
     }
-    Definition& parameter = *function.addParameter(source_.tokenText);
+    Definition& parameter = *function.addParameter(source_.tokenText());
     ++count;
-    token = source_.nextToken();
-    if (token == TK_ASSIGN) {
+    if (accept(TK_ASSIGN)) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
-      if (source_.nextToken() != TK_STRING) return fail(msg::kDefaultLiteral);
-      parameter.defaultValue = source_.tokenText;
-      token = source_.nextToken();
+      if (int code = expect(TK_STRING, msg::kDefaultLiteral)) return code;
+      parameter.defaultValue = source_.tokenText();
     }
-    if (token == TK_COMMA) {
-      token = source_.nextToken();
-    } else if (token != TK_RPAREN) {
-      return fail(msg::kFormalSeparator);
-    }
+    if (!accept(TK_COMMA) && peekToken() != TK_RPAREN) return fail(msg::kFormalSeparator);
   }
   return 0;
 }
@@ -216,10 +161,10 @@ int Parser::compileFunctionBody(Definition& function, const Definition* prototyp
   function.value = static_cast<int32_t>(code_.count);
   if (prototype != nullptr) resolveForwardCalls(*prototype, function);
   compiler_.enterParameters(function, *compiler_.declarationScope);
-  compiler_.currentFunction = &function;
-  compiler_.lookupScope = compiler_.declarationScope;
-  compiler_.breakChain = -1;
-  compiler_.continueChain = -1;
+  Restore current(compiler_.currentFunction, &function);
+  Restore lookup(compiler_.lookupScope, compiler_.declarationScope);
+  Restore breaks(compiler_.breakChain, -1);
+  Restore continues(compiler_.continueChain, -1);
 
   const std::string signature =
       compiler_.suppressSignature ? std::string() : signatureText(function);
@@ -248,9 +193,9 @@ int Parser::compileVariableDecl() {
   code_.setWord(start + 1, code_.getWord(start + 1) + 1);
   const uint32_t k = operandOf(code_.getWord(start + 1));
 
-  if (source_.nextToken() != TK_NAME) return fail(msg::kVarName);
-  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText);
-  function->addLocal(source_.tokenText);
+  if (int code = expect(TK_NAME, msg::kVarName)) return code;
+  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText());
+  function->addLocal(source_.tokenText());
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;

@@ -58,24 +58,19 @@ int Parser::compileExpression() {
   // Room for 20 entries; with the table above at most 9 are ever stacked.
   std::array<BinaryOperator, 20> stack;
   std::size_t depth = 0;
-  const int first = source_.nextToken();
-  if (first == TK_NOT) {
+  if (accept(TK_NOT)) {
     stack[depth++] = {kPrefixPrecedence, TK_NOT, kNotWord};
-  } else if (first == TK_MINUS_NUM) {
+  } else if (accept(TK_MINUS_NUM)) {
     stack[depth++] = {kPrefixPrecedence, TK_MINUS_NUM, kNegateWord};
-  } else {
-    source_.backspaceToken();
   }
 
   for (;;) {
     if (int code = compileAtomicElement()) return calledFrom(msg::kFromExpression, code);
-    const int token = source_.nextToken();
-    if (endsExpression(token)) {
-      source_.backspaceToken();
+    if (endsExpression(peekToken())) {
       while (depth > 0) code_.emit(stack[--depth].word);
       return 0;
     }
-    const BinaryOperator* op = findBinaryOperator(token);
+    const BinaryOperator* op = findBinaryOperator(source_.nextToken());
     if (op == nullptr) return fail(msg::kUnknownOperator);
     if (depth == stack.size() - 1) return fail(msg::kOperatorOverflow);
     // Entries of equal or higher precedence are emitted first: operators of one
@@ -89,28 +84,24 @@ int Parser::compileExpression() {
 
 // term: [ "-#" ] ( "(" expression ")" | string { string } | number | name [ arguments ] )
 int Parser::compileAtomicElement() {
-  int token = source_.nextToken();
-  const bool negate = token == TK_MINUS_NUM;
-  if (negate) token = source_.nextToken();
-
-  switch (token) {
+  const bool negate = accept(TK_MINUS_NUM);
+  switch (source_.nextToken()) {
     case TK_LPAREN: {
-      Nesting nesting(depth_);
-      if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
+      Restore nesting(depth_, depth_ + 1);
+      if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
       if (int code = compileExpression()) return calledFrom(msg::kFromExpression, code);
-      if (source_.nextToken() != TK_RPAREN) return fail(msg::kCloseParen);
+      if (int code = expect(TK_RPAREN, msg::kCloseParen)) return code;
       break;
     }
     case TK_STRING: {
       // Adjacent literals, on one line or several, are one constant.
-      std::string text = source_.tokenText;
-      while (source_.nextToken() == TK_STRING) text += source_.tokenText;
-      source_.backspaceToken();
+      std::string text = source_.tokenText();
+      while (accept(TK_STRING)) text += source_.tokenText();
       emitConstant(text);
       break;
     }
     case TK_NUMBER:
-      emitConstant(std::to_string(source_.numberValue));
+      emitConstant(std::to_string(source_.numberValue()));
       break;
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
@@ -125,7 +116,7 @@ int Parser::compileAtomicElement() {
 // A name as a term: a variable, a call, or the literals true and false where no
 // definition of that name is visible.
 int Parser::compileNameTerm() {
-  const std::string name = source_.getTokenText();
+  const std::string name = source_.tokenText();
   Definition* definition = lookupName(compiler_.lookupScope, name);
   if (definition == nullptr) {
     if (name == kw::kTrue) {

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "lexer/input_source.h"
+#include "lexer/tokenizer.h"
 #include "program/code_words.h"
 
 namespace solvane {
@@ -43,6 +45,7 @@ class Parser {
 
   // Declarations and program level (declarations.cpp).
   int compileGlobalStatement(int token);
+  int compileFunctionStatement();
   int compilePublicStatement();
   int compileFunctionDecl(bool isPublic);
   int compileFormalParameters(Definition& function, const Definition* prototype, int& count);
@@ -50,9 +53,17 @@ class Parser {
   int compileVariableDecl();
   int checkProgramComplete();
 
-  // Statements and blocks (statements.cpp).
+  // Statements and blocks (statements.cpp). A statement that begins with a
+  // keyword is compiled, once the keyword has been read, by the function that the
+  // table kKeywordStatements gives for it.
+  struct KeywordStatement {
+    std::string_view keyword;
+    int (Parser::*compile)();
+  };
+  static const KeywordStatement kKeywordStatements[];
   int compileStatement();
-  int compileNamedStatement(const std::string& name);
+  int expectStatementEnd(std::string_view message, std::string_view argument = {});
+  int compileCallOrAssignment(const std::string& name);
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment();
   int compileIf();
@@ -80,21 +91,60 @@ class Parser {
   int compileDefaultLabel(SwitchState& state);
   int compileRespond();
 
-  // Diagnostics: a primary error with its location block, or a context line.
+  // Tokens, over the source's one token of look-ahead: a peek reads the next
+  // token and puts it back; an accept reads it only when it is the one named; an
+  // expect reads it and reports `message` unless it is. Every statement and term
+  // goes through these, so they are inline.
+  int peekToken() {
+    const int token = source_.nextToken();
+    source_.backspaceToken();
+    return token;
+  }
+  bool accept(int token) {
+    if (source_.nextToken() == token) return true;
+    source_.backspaceToken();
+    return false;
+  }
+  bool acceptName(std::string_view name) {
+    if (isName(source_.nextToken(), name)) return true;
+    source_.backspaceToken();
+    return false;
+  }
+  int expect(int token, std::string_view message) {
+    return source_.nextToken() == token ? 0 : fail(message);
+  }
+  // The same with the message's placeholder filled in, only once it is reported.
+  int expect(int token, std::string_view message, std::string_view argument) {
+    return source_.nextToken() == token ? 0 : failWith(message, argument);
+  }
+  int expectName(std::string_view name, std::string_view message) {
+    return isName(source_.nextToken(), name) ? 0 : fail(message);
+  }
+  bool isName(int token, std::string_view name) const {
+    return token == TK_NAME && source_.tokenText() == name;
+  }
+
+  // Diagnostics (parser.cpp): a primary error with its location block, or a
+  // context line.
   int fail(std::string_view message);
+  int failWith(std::string_view message, std::string_view argument);
   int calledFrom(std::string_view context, int code);
 
-  // Counts one level of nesting for as long as it lives.
-  class Nesting {
+  // Sets a variable for as long as it lives, and puts the old value back on every
+  // exit: the scopes, chains and depth that a construct opens for its insides.
+  template <typename T>
+  class Restore {
    public:
-    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
-    ~Nesting() { --depth_; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-    bool tooDeep() const { return depth_ > kMaxNesting; }
+    Restore(T& variable, std::type_identity_t<T> value) : variable_(variable), saved_(variable) {
+      variable = value;
+    }
+    ~Restore() { variable_ = saved_; }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
 
    private:
-    int& depth_;
+    T& variable_;
+    T saved_;
   };
 
   // Calls of functions known only from a prototype, waiting for its definition.
@@ -107,8 +157,9 @@ class Parser {
   CodeBuffer& code_;
   ConstantPool& pool_;
   Compiler& compiler_;
-  int depth_ = 0;
-  bool declaredPrototype_ = false;  // the declaration compiled last was a prototype
+  int depth_ = 0;  // nesting of the constructs being compiled; see kMaxNesting
+  // The statement being ended declared a prototype, which may end with ";;".
+  bool declaredPrototype_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
 };
 

@@ -1,6 +1,8 @@
 // Statements and blocks. Every statement ends with ";", which the dispatcher
 // reads; forward jumps are emitted with operand 0 and patched at their target.
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
@@ -12,115 +14,83 @@
 
 namespace solvane {
 
-namespace {
-
-// Saves both chain heads and opens them for a loop; puts them back on every exit.
-class LoopChains {
- public:
-  explicit LoopChains(Compiler& compiler)
-      : compiler_(compiler),
-        breakChain_(compiler.breakChain),
-        continueChain_(compiler.continueChain) {
-    compiler.breakChain = 0;
-    compiler.continueChain = 0;
-  }
-  ~LoopChains() {
-    compiler_.breakChain = breakChain_;
-    compiler_.continueChain = continueChain_;
-  }
-  LoopChains(const LoopChains&) = delete;
-  LoopChains& operator=(const LoopChains&) = delete;
-
- private:
-  Compiler& compiler_;
-  int32_t breakChain_;
-  int32_t continueChain_;
+// The statements that begin with a keyword. The keyword has been read; the
+// dispatcher reads the ";" after what the function compiles.
+const Parser::KeywordStatement Parser::kKeywordStatements[] = {
+    {kw::kVar, &Parser::compileVariableDecl},
+    {kw::kFunc, &Parser::compileFunctionStatement},
+    {kw::kPublic, &Parser::compilePublicStatement},
+    {kw::kBreak, &Parser::compileBreak},
+    {kw::kWhile, &Parser::compileWhile},
+    {kw::kContinue, &Parser::compileContinue},
+    {kw::kSwitch, &Parser::compileSwitchStatement},
+    {kw::kReturn, &Parser::compileReturn},
+    {kw::kIf, &Parser::compileIf},
+    {kw::kRespond, &Parser::compileRespond},
 };
-
-bool isName(InputSource& source, int token, std::string_view text) {
-  return token == TK_NAME && source.tokenText == text;
-}
-
-}  // namespace
 
 // statement: ( keyword-statement | call | assignment ) ";"
 int Parser::compileStatement() {
   if (source_.nextToken() != TK_NAME) {
-    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText));
+    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
-  const std::string first = source_.getTokenText();
-  if (int code = compileNamedStatement(first)) return code;
-  if (source_.nextToken() != TK_SEMICOLON) {
-    return fail(msg::withArgument(msg::kStatementSemicolon, first));
+  const std::string first = source_.tokenText();
+  const auto isKeyword = [&first](const KeywordStatement& each) { return each.keyword == first; };
+  const auto* keyword = std::ranges::find_if(kKeywordStatements, isKeyword);
+  if (keyword != std::ranges::end(kKeywordStatements)) {
+    if (int code = (this->*keyword->compile)()) return calledFrom(msg::kFromStatement, code);
+  } else if (int code = compileCallOrAssignment(first)) {
+    return code;
   }
-  // Older sources end a nested prototype with two semicolons.
-  if ((first == kw::kFunc || first == kw::kPublic) && declaredPrototype_) {
-    if (source_.nextToken() != TK_SEMICOLON) source_.backspaceToken();
-  }
+  return expectStatementEnd(msg::kStatementSemicolon, first);
+}
+
+// statement-end: ";" [ ";" ]
+//
+// Older sources end a prototype with two semicolons, at any level, so the second
+// is taken after a prototype only.
+int Parser::expectStatementEnd(std::string_view message, std::string_view argument) {
+  if (int code = expect(TK_SEMICOLON, message, argument)) return code;
+  if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
   return 0;
 }
 
-// The statement that begins with the name `first`, without its ";". A keyword
-// picks its compiler; any other name must be a function to call or a variable
-// to assign.
-int Parser::compileNamedStatement(const std::string& first) {
-  int code = 0;
-  if (first == kw::kVar) {
-    code = compileVariableDecl();
-  } else if (first == kw::kFunc) {
-    code = compileFunctionDecl(false);
-  } else if (first == kw::kPublic) {
-    code = compilePublicStatement();
-  } else if (first == kw::kBreak) {
-    code = compileBreak();
-  } else if (first == kw::kWhile) {
-    code = compileWhile();
-  } else if (first == kw::kContinue) {
-    code = compileContinue();
-  } else if (first == kw::kSwitch) {
-    code = compileSwitchStatement();
-  } else if (first == kw::kReturn) {
-    code = compileReturn();
-  } else if (first == kw::kIf) {
-    code = compileIf();
-  } else if (first == kw::kRespond) {
-    code = compileRespond();
-  } else {
-    Definition* definition = lookupName(compiler_.lookupScope, first);
-    if (definition == nullptr) {
-      return fail(msg::withArgument(msg::kUndefinedStatementName, first));
-    }
-    if (definition->isFunction) {
-      code = compileFunctionCall(*definition);
-      if (code == 0) code_.emitPop();
-    } else if (definition->isFrameVariable) {
-      source_.backspaceToken();
-      code = CompileVarAssignment();
-    } else {
-      return fail(msg::withArgument(msg::kUnknownStatementToken, first));
-    }
+// call-or-assignment: call | assignment
+//
+// A function's name begins a call, whose result is dropped; a variable's name
+// begins an assignment, which reads the name again.
+int Parser::compileCallOrAssignment(const std::string& name) {
+  Definition* definition = lookupName(compiler_.lookupScope, name);
+  if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
+  if (definition->isFunction) {
+    if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
+    code_.emitPop();
+    return 0;
   }
-  return code != 0 ? calledFrom(msg::kFromStatement, code) : 0;
+  if (!definition->isFrameVariable) {
+    return fail(msg::withArgument(msg::kUnknownStatementToken, name));
+  }
+  source_.backspaceToken();
+  if (int code = CompileVarAssignment()) return calledFrom(msg::kFromStatement, code);
+  return 0;
 }
 
 // block: "{" { statement } "}" [ ending-name ]
 int Parser::compileBlock(std::string_view endingName) {
-  Nesting nesting(depth_);
-  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
-  if (source_.nextToken() != TK_LBRACE) return fail(msg::kBlockBrace);
-  while (source_.nextToken() != TK_RBRACE) {
-    source_.backspaceToken();
+  Restore nesting(depth_, depth_ + 1);
+  if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
+  if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
+  while (!accept(TK_RBRACE)) {
     if (int code = compileStatement()) return calledFrom(msg::kFromBlock, code);
   }
   if (endingName.empty()) return 0;
-  if (isName(source_, source_.nextToken(), endingName)) return 0;
-  return fail(std::string(msg::kEndingName) + std::string(endingName));
+  return expectName(endingName, std::string(msg::kEndingName) + std::string(endingName));
 }
 
 // assignment: name ( "=" | "=#" ) expression
 int Parser::CompileVarAssignment() {
-  if (source_.nextToken() != TK_NAME) return fail(msg::kAssignmentStartsBadly);
-  const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText);
+  if (int code = expect(TK_NAME, msg::kAssignmentStartsBadly)) return code;
+  const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText());
   if (target == nullptr) return fail(msg::kAssignmentUndefined);
   if (!target->isFrameVariable) return fail(msg::kAssignToNonVariable);
   const int assign = source_.nextToken();
@@ -135,21 +105,18 @@ int Parser::CompileVarAssignment() {
 
 // if-stmt: "$IF" "(" expression ")" block [ "$ELSE" block ]
 int Parser::compileIf() {
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kIfParen);
+  if (int code = expect(TK_LPAREN, msg::kIfParen)) return code;
   if (int code = compileExpression()) return calledFrom(msg::kFromIf, code);
   const uint32_t skipThen = code_.emitJumpFalseForward();
-  if (source_.nextToken() != TK_RPAREN) return fail(msg::kIfCloseParen);
-  if (source_.nextToken() != TK_LBRACE) return fail(msg::kIfBraces);
-  source_.backspaceToken();
+  if (int code = expect(TK_RPAREN, msg::kIfCloseParen)) return code;
+  if (peekToken() != TK_LBRACE) return fail(msg::kIfBraces);
   if (int code = compileBlock("")) return calledFrom(msg::kFromIf, code);
 
-  if (!isName(source_, source_.nextToken(), kw::kElse)) {
-    source_.backspaceToken();
+  if (!acceptName(kw::kElse)) {
     code_.patchToHere(skipThen);
     return 0;
   }
-  if (source_.nextToken() != TK_LBRACE) return fail(msg::kElseBraces);
-  source_.backspaceToken();
+  if (peekToken() != TK_LBRACE) return fail(msg::kElseBraces);
   const uint32_t skipElse = code_.emitJumpForward();
   code_.patchToHere(skipThen);
   if (int code = compileBlock("")) return calledFrom(msg::kFromElse, code);
@@ -162,13 +129,14 @@ int Parser::compileIf() {
 // The loop's exit test is the first jump of its break chain, so resolving the
 // chain patches it together with every $BREAK of the body.
 int Parser::compileWhile() {
-  LoopChains chains(compiler_);
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kWhileParen);
+  Restore breaks(compiler_.breakChain, 0);
+  Restore continues(compiler_.continueChain, 0);
+  if (int code = expect(TK_LPAREN, msg::kWhileParen)) return code;
   const uint32_t condition = code_.count;
   if (int code = compileExpression()) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpFalseForward();
   compiler_.linkBreak();
-  if (source_.nextToken() != TK_RPAREN) return fail(msg::kWhileCloseParen);
+  if (int code = expect(TK_RPAREN, msg::kWhileCloseParen)) return code;
   if (int code = compileBlock("")) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpTo(condition);
   compiler_.resolveBreaks(code_.count);
@@ -200,9 +168,7 @@ int Parser::compileReturn() {
   if (function == nullptr) return fail(msg::kReturnOutside);
   const uint32_t parameters = static_cast<uint32_t>(function->countParameters());
   const uint32_t locals = static_cast<uint32_t>(function->countLocals());
-  const int next = source_.nextToken();
-  source_.backspaceToken();
-  if (next != TK_SEMICOLON) {
+  if (peekToken() != TK_SEMICOLON) {
     if (int code = compileExpression()) return calledFrom(msg::kFromReturn, code);
     code_.emit(makeWord(kStoreFP, parameters));
   }

@@ -18,46 +18,27 @@ struct Parser::SwitchState {
   bool defaultSeen = false;
 };
 
-namespace {
-
-// Opens the break chain for a switch and puts the enclosing head back on exit.
-// The continue chain stays the enclosing loop's.
-class SwitchChain {
- public:
-  explicit SwitchChain(Compiler& compiler) : compiler_(compiler), saved_(compiler.breakChain) {
-    compiler.breakChain = 0;
-  }
-  ~SwitchChain() { compiler_.breakChain = saved_; }
-  SwitchChain(const SwitchChain&) = delete;
-  SwitchChain& operator=(const SwitchChain&) = delete;
-
- private:
-  Compiler& compiler_;
-  int32_t saved_;
-};
-
-}  // namespace
-
 // switch-stmt: "$SWITCH" "(" expression ")" "{" { label | statement } "}" "$ENDSWITCH"
 //
 // The value stays on the stack: every test begins with a Dup of it, and nothing
 // removes it at the end.
 int Parser::compileSwitchStatement() {
-  Nesting nesting(depth_);
-  if (nesting.tooDeep()) return fail(msg::kNestingTooDeep);
-  SwitchChain chain(compiler_);
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kSwitchParen);
+  Restore nesting(depth_, depth_ + 1);
+  if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
+  // The continue chain stays the enclosing loop's.
+  Restore breaks(compiler_.breakChain, 0);
+  if (int code = expect(TK_LPAREN, msg::kSwitchParen)) return code;
   if (int code = compileExpression()) return calledFrom(msg::kFromSwitch, code);
-  if (source_.nextToken() != TK_RPAREN) return fail(msg::kSwitchCloseParen);
-  if (source_.nextToken() != TK_LBRACE) return fail(msg::kSwitchBrace);
+  if (int code = expect(TK_RPAREN, msg::kSwitchCloseParen)) return code;
+  if (int code = expect(TK_LBRACE, msg::kSwitchBrace)) return code;
 
   SwitchState state;
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
-    const bool isLabelName = token == TK_NAME;
+    const bool isGrep = isName(token, kw::kGrepCase);
     int code = 0;
-    if (isLabelName && (source_.tokenText == kw::kCase || source_.tokenText == kw::kGrepCase)) {
-      code = compileCaseLabel(source_.tokenText == kw::kGrepCase, state);
-    } else if (isLabelName && source_.tokenText == kw::kDefault) {
+    if (isGrep || isName(token, kw::kCase)) {
+      code = compileCaseLabel(isGrep, state);
+    } else if (isName(token, kw::kDefault)) {
       code = compileDefaultLabel(state);
     } else if (!state.inCase) {
       code = fail(msg::kSwitchStartsBadly);
@@ -68,8 +49,7 @@ int Parser::compileSwitchStatement() {
     if (code != 0) return code;
   }
 
-  const int sentinel = source_.nextToken();
-  if (sentinel != TK_NAME || source_.tokenText != kw::kEndSwitch) return fail(msg::kEndSwitch);
+  if (int code = expectName(kw::kEndSwitch, msg::kEndSwitch)) return code;
   code_.patchPending(state.pendingTest);
   compiler_.resolveBreaks(code_.count);
   return 0;
@@ -89,7 +69,7 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
     source_.reportError(msg::kFromSwitch, 1);
     return code;
   }
-  if (source_.nextToken() != TK_COLON) return fail(msg::kLabelColon);
+  if (int code = expect(TK_COLON, msg::kLabelColon)) return code;
   state.pendingTest = isGrep ? code_.emitGrepCaseTest() : code_.emitCaseTest();
   code_.patchPending(fallThrough);
   state.inCase = true;
@@ -100,7 +80,7 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
 int Parser::compileDefaultLabel(SwitchState& state) {
   if (state.defaultSeen) return calledFrom(msg::kFromSwitch, fail(msg::kLabelAfterDefault));
   code_.patchPending(state.pendingTest);
-  if (source_.nextToken() != TK_COLON) return fail(msg::kLabelColon);
+  if (int code = expect(TK_COLON, msg::kLabelColon)) return code;
   state.defaultSeen = true;
   return 0;
 }
@@ -111,18 +91,18 @@ int Parser::compileDefaultLabel(SwitchState& state) {
 // its next pass: the reply ends with a jump to the loop's condition.
 int Parser::compileRespond() {
   if (compiler_.continueChain == -1) return fail(msg::kRespondOutside);
-  if (source_.nextToken() != TK_LPAREN) return fail(msg::kRespondParen);
+  if (int code = expect(TK_LPAREN, msg::kRespondParen)) return code;
   if (int code = compileExpression()) return calledFrom(msg::kFromRespondPattern, code);
   code_.emit(kListenTextWord);
   code_.emit(kGrepWord);
   const uint32_t noMatch = code_.emitJumpFalseForward();
-  if (source_.nextToken() != TK_COMMA) return fail(msg::kRespondComma);
+  if (int code = expect(TK_COMMA, msg::kRespondComma)) return code;
   if (int code = compileExpression()) return calledFrom(msg::kFromRespondText, code);
   code_.emit(kSayWord);
   code_.emitPop();
   compileContinue();
   code_.patchToHere(noMatch);
-  if (source_.nextToken() != TK_RPAREN) return fail(msg::kRespondCloseParen);
+  if (int code = expect(TK_RPAREN, msg::kRespondCloseParen)) return code;
   return 0;
 }
 

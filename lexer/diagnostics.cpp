@@ -11,11 +11,11 @@ namespace solvane {
 
 void InputSource::reportError(std::string_view messageText, int contextFlag) {
   using namespace diagnostics;
-  ++messageCount;
+  ++messageCount_;
   const auto send = [this](const std::string& line) {
     if (messageSink) messageSink(line.c_str());
   };
-  if (messageCount > kFullReports) {
+  if (messageCount_ > kFullReports) {
     send(kSuppressed);
     return;
   }
@@ -26,9 +26,9 @@ void InputSource::reportError(std::string_view messageText, int contextFlag) {
   if (contextFlag == 0) return;
   send(kErrorIn);
   send(kMainProgram);
-  send(kLineNumber + std::to_string(lineNumber) + "\n");
-  send(kLastToken + tokenText + "'\n");
-  send(kLineParsed + std::string(lineText != nullptr ? lineText : kNoLine) + "'\n");
+  send(kLineNumber + std::to_string(lineNumber_) + "\n");
+  send(kLastToken + tokenText_ + "'\n");
+  send(kLineParsed + std::string(lineText_ != nullptr ? lineText_ : kNoLine) + "'\n");
 }
 
 }  // namespace solvane

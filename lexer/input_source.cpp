@@ -17,17 +17,17 @@ constexpr const char* kNoInput = "No input specified";
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
-  lineReader = std::move(reader);
+  lineReader_ = std::move(reader);
   messageSink = std::move(sink);
-  lineText = "";
-  readPosition = 0;
-  lineNumber = 1;
-  messageCount = 0;
-  lastChar = 0;
-  pushedChar = 0;
-  atEnd = false;
-  pushedToken = 0;
-  lastToken = 0;
+  lineText_ = "";
+  readPosition_ = 0;
+  lineNumber_ = 1;
+  messageCount_ = 0;
+  lastChar_ = 0;
+  pushedChar_ = 0;
+  atEnd_ = false;
+  pushedToken_ = 0;
+  lastToken_ = 0;
   lastCharWasNul_ = false;
   charPushed_ = false;
   lastTokenAtEnd_ = false;
@@ -38,44 +38,44 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
 unsigned char InputSource::getCharSlowly() {
   if (charPushed_) {
     charPushed_ = false;
-    const unsigned char pushed = pushedChar;
-    pushedChar = 0;
+    const unsigned char pushed = pushedChar_;
+    pushedChar_ = 0;
     lastCharWasNul_ = pushed == 0;
     return pushed;
   }
   lastCharWasNul_ = false;
-  if (atEnd) {
-    lastChar = 0;
+  if (atEnd_) {
+    lastChar_ = 0;
     return 0;
   }
-  if (lineText[readPosition] == '\0') {
-    if (!lineReader) {
+  if (lineText_[readPosition_] == '\0') {
+    if (!lineReader_) {
       reportError(kNoInput, 0);
-      atEnd = true;
-      lastChar = 0;
+      atEnd_ = true;
+      lastChar_ = 0;
       return 0;
     }
-    lineText = lineReader(0);
-    if (lineText == nullptr) {
-      atEnd = true;
-      lastChar = 0;
+    lineText_ = lineReader_(0);
+    if (lineText_ == nullptr) {
+      atEnd_ = true;
+      lastChar_ = 0;
       return 0;
     }
     // The first byte of a new chunk is delivered as it is: a chunk that begins
     // with a NUL byte carries a NUL of the source.
-    readPosition = 0;
-    lastCharWasNul_ = lineText[0] == '\0';
+    readPosition_ = 0;
+    lastCharWasNul_ = lineText_[0] == '\0';
   }
-  const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
-  lastChar = c;
+  const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
+  lastChar_ = c;
   if (c == kNewline) countLine();
   return c;
 }
 
 // After the end of input nothing is put back, so the end is delivered again.
 void InputSource::ungetChar() {
-  if (lastChar == 0 && !lastCharWasNul_) return;
-  pushedChar = lastChar;
+  if (lastChar_ == 0 && !lastCharWasNul_) return;
+  pushedChar_ = lastChar_;
   charPushed_ = true;
 }
 
@@ -84,7 +84,7 @@ void InputSource::ungetChar() {
 void InputSource::scanDecimal(unsigned char first) {
   uint32_t value = 0;
   for (unsigned char c = first; c >= '0' && c <= '9'; c = getChar()) value = value * 10 + (c - '0');
-  numberValue = static_cast<int32_t>(value);
+  numberValue_ = static_cast<int32_t>(value);
   ungetChar();
 }
 
@@ -102,14 +102,14 @@ void InputSource::scanHex() {
       break;
     }
   }
-  numberValue = static_cast<int32_t>(value);
+  numberValue_ = static_cast<int32_t>(value);
   ungetChar();
 }
 
 // A literal ends at its closing quote on the same line. Backslash n is a
 // newline; a backslash before any other character stands for that character.
 int InputSource::scanString() {
-  tokenText.clear();
+  tokenText_.clear();
   for (;;) {
     appendPlainStringRun();
     const unsigned char c = getChar();
@@ -118,23 +118,23 @@ int InputSource::scanString() {
     if (c == '\\') {
       const unsigned char escaped = getChar();
       if (escaped == kNewline || escaped == 0) return TK_END;
-      tokenText += escaped == 'n' ? static_cast<char>(kNewline) : static_cast<char>(escaped);
+      tokenText_ += escaped == 'n' ? static_cast<char>(kNewline) : static_cast<char>(escaped);
     } else {
-      tokenText += static_cast<char>(c);
+      tokenText_ += static_cast<char>(c);
     }
   }
 }
 
 // Takes the characters of a literal that need no care straight from the chunk.
 void InputSource::appendPlainStringRun() {
-  if (charPushed_ || lineText == nullptr) return;
-  const char* start = lineText + readPosition;
+  if (charPushed_ || lineText_ == nullptr) return;
+  const char* start = lineText_ + readPosition_;
   const char* end = start;
   while (*end != '\0' && *end != '"' && *end != '\\' && *end != '\n') ++end;
   if (end == start) return;
-  tokenText.append(start, end);
-  readPosition += static_cast<int32_t>(end - start);
-  lastChar = static_cast<unsigned char>(end[-1]);
+  tokenText_.append(start, end);
+  readPosition_ += static_cast<int32_t>(end - start);
+  lastChar_ = static_cast<unsigned char>(end[-1]);
   lastCharWasNul_ = false;
 }
 

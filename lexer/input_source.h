@@ -10,7 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "lexer/tokenizer.h"
+
 namespace solvane {
+
+namespace test {
+class InputSourceProbe;
+}
 
 // Returns the next chunk of source text, NUL-terminated, or null at end of input.
 // The argument is always 0. A chunk may begin with a NUL byte that stands for a
@@ -28,9 +34,9 @@ class InputSource {
   // 0 at end of input (or for a NUL byte, with atEnd clear).
   unsigned char getChar() {
     // Most characters come straight from the current chunk.
-    if (!charPushed_ && lineText != nullptr && lineText[readPosition] != '\0') {
-      const unsigned char c = static_cast<unsigned char>(lineText[readPosition++]);
-      lastChar = c;
+    if (!charPushed_ && lineText_ != nullptr && lineText_[readPosition_] != '\0') {
+      const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
+      lastChar_ = c;
       lastCharWasNul_ = false;
       if (c == '\n') countLine();
       return c;
@@ -45,9 +51,20 @@ class InputSource {
   // Tokens (tokenizer.cpp).
   int scanToken();
   int getToken();
-  int nextToken();  // the parser's only token reader
-  void backspaceToken();
-  std::string getTokenText() const { return tokenText; }
+  // The parser's only token reader, and the one token of look-ahead. The parser
+  // puts back a token at almost every step, so a token put back is taken again
+  // without a call.
+  int nextToken() {
+    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return takePushedToken();
+    return nextTokenSlowly();
+  }
+  void backspaceToken() {
+    if (pushedToken_ == 0 && !badEndPushed_ && lastToken_ != TK_END) {
+      pushedToken_ = lastToken_;
+      return;
+    }
+    backspaceTokenSlowly();
+  }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const;
@@ -55,33 +72,52 @@ class InputSource {
   // Diagnostics (diagnostics.cpp).
   void reportError(std::string_view messageText, int contextFlag);
 
-  MessageSink messageSink;
-  LineReader lineReader;
-  const char* lineText = nullptr;  // current chunk, borrowed; null after end of input
-  int32_t readPosition = 0;
-  int32_t lineNumber = 0;
-  int32_t messageCount = 0;
-  unsigned char lastChar = 0;
-  unsigned char pushedChar = 0;
-  bool atEnd = false;
-  bool skipToLineEnd = false;
-  int32_t numberValue = 0;
-  std::string tokenText;
-  int32_t pushedToken = 0;
-  int32_t lastToken = 0;
+  // Read-only views: the text and value of the token delivered last, and the
+  // line the source has reached (which runs ahead after a name at a line end).
+  const std::string& tokenText() const { return tokenText_; }
+  int32_t numberValue() const { return numberValue_; }
+  int32_t lineNumber() const { return lineNumber_; }
+  // Switched on by the "#PUBLIC" directive, never off; initSource leaves it
+  // alone, as a process runs one compilation.
+  bool publicMode() const { return publicMode_; }
 
-  // Public mode: switched on by the "#PUBLIC" directive, never off; initSource
-  // leaves it alone, as a process runs one compilation.
-  bool publicMode = false;
+  // Where diagnostics go; set by initSource, or alone by a test that only reports.
+  MessageSink messageSink;
 
  private:
+  // Only the tests of the character level look at the state below, through this.
+  friend class test::InputSourceProbe;
+
   unsigned char getCharSlowly();
+  int nextTokenSlowly();
+  void backspaceTokenSlowly();
+  int takePushedToken() {
+    lastToken_ = pushedToken_;
+    pushedToken_ = 0;
+    lastTokenAtEnd_ = false;
+    return lastToken_;
+  }
   // Counts in unsigned arithmetic, so that even a source of more than 2^31 lines
   // only wraps the count.
-  void countLine() { lineNumber = static_cast<int32_t>(static_cast<uint32_t>(lineNumber) + 1); }
+  void countLine() { lineNumber_ = static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) + 1); }
   void scanNameRest();
   void skipSpaceInChunk();
   void appendPlainStringRun();
+
+  LineReader lineReader_;
+  const char* lineText_ = nullptr;  // current chunk, borrowed; null after end of input
+  int32_t readPosition_ = 0;
+  int32_t lineNumber_ = 0;
+  int32_t messageCount_ = 0;
+  unsigned char lastChar_ = 0;
+  unsigned char pushedChar_ = 0;
+  bool atEnd_ = false;
+  bool skipToLineEnd_ = false;
+  int32_t numberValue_ = 0;
+  std::string tokenText_;
+  int32_t pushedToken_ = 0;
+  int32_t lastToken_ = 0;
+  bool publicMode_ = false;
 
   // A NUL byte of the source is delivered as 0 like the end of input, but unlike
   // the end it can be put back; these tell the two apart.

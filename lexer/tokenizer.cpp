@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "lexer/input_source.h"
 #include "platform/platform.h"
@@ -42,32 +43,6 @@ bool isNameChar(unsigned char c) {
   return kClasses[c] & kNameChar;
 }
 
-// The one-character tokens.
-int singleCharacterToken(unsigned char c) {
-  switch (c) {
-    case '(':
-      return TK_LPAREN;
-    case ')':
-      return TK_RPAREN;
-    case ';':
-      return TK_SEMICOLON;
-    case '{':
-      return TK_LBRACE;
-    case '}':
-      return TK_RBRACE;
-    case ',':
-      return TK_COMMA;
-    case '[':
-      return TK_LBRACKET;
-    case ']':
-      return TK_RBRACKET;
-    case ':':
-      return TK_COLON;
-    default:
-      return -1;
-  }
-}
-
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
   unsigned char first;
@@ -76,7 +51,7 @@ struct Pairing {
 };
 
 // Operators of one or two characters, longest first: the first row whose two
-// characters match wins, then the row of the character alone.
+// characters match wins, and otherwise the first character stands alone.
 constexpr Pairing kPairs[] = {
     {'*', '#', TK_STAR_NUM},    {'/', '/', TK_COMMENT},  {'/', '#', TK_SLASH_NUM},
     {'%', '#', TK_PERCENT_NUM}, {'+', '#', TK_PLUS_NUM}, {'-', '#', TK_MINUS_NUM},
@@ -85,33 +60,22 @@ constexpr Pairing kPairs[] = {
     {'<', '#', TK_LT_NUM},      {'>', '#', TK_GT_NUM},
 };
 
-// The token of a character when nothing that continues it follows; "&" and
-// "^" alone begin no token.
-int aloneToken(unsigned char c) {
-  switch (c) {
-    case '*':
-      return TK_STAR;
-    case '/':
-      return TK_SLASH;
-    case '%':
-      return TK_PERCENT;
-    case '+':
-      return TK_PLUS;
-    case '-':
-      return TK_MINUS;
-    case '|':
-    case '!':
-      return TK_NOT;
-    case '=':
-      return TK_ASSIGN;
-    case '<':
-      return TK_LT;
-    case '>':
-      return TK_GT;
-    default:
-      return TK_END;
-  }
+// The token of each character that stands alone: the punctuation, and an
+// operator character that nothing continuing it follows. "|" alone reads as "!";
+// "&", "^" and every other character begin no token (TK_END).
+constexpr std::array<Token, 256> makeCharacterTokens() {
+  std::array<Token, 256> tokens{};
+  const std::pair<unsigned char, Token> alone[] = {
+      {'(', TK_LPAREN}, {')', TK_RPAREN},   {';', TK_SEMICOLON}, {'{', TK_LBRACE}, {'}', TK_RBRACE},
+      {',', TK_COMMA},  {'[', TK_LBRACKET}, {']', TK_RBRACKET},  {':', TK_COLON},  {'*', TK_STAR},
+      {'/', TK_SLASH},  {'%', TK_PERCENT},  {'+', TK_PLUS},      {'-', TK_MINUS},  {'|', TK_NOT},
+      {'!', TK_NOT},    {'=', TK_ASSIGN},   {'<', TK_LT},        {'>', TK_GT},
+  };
+  for (const auto& [c, token] : alone) tokens[c] = token;
+  return tokens;
 }
+
+constexpr std::array<Token, 256> kCharacterTokens = makeCharacterTokens();
 
 // "!=", "==", "<=" and ">=", each with an optional "#" after it.
 struct Comparison {
@@ -140,48 +104,48 @@ bool beginsOperator(unsigned char c) {
 // which is put back. Names never hold a newline, so the run inside the current
 // chunk is taken in one piece.
 void InputSource::scanNameRest() {
-  if (!charPushed_ && lineText != nullptr) {
-    const char* run = lineText + readPosition;
+  if (!charPushed_ && lineText_ != nullptr) {
+    const char* run = lineText_ + readPosition_;
     const char* end = run;
     while (isNameChar(static_cast<unsigned char>(*end))) ++end;
     if (end != run) {
-      tokenText.append(run, end);
-      readPosition += static_cast<int32_t>(end - run);
-      lastChar = static_cast<unsigned char>(end[-1]);
+      tokenText_.append(run, end);
+      readPosition_ += static_cast<int32_t>(end - run);
+      lastChar_ = static_cast<unsigned char>(end[-1]);
       lastCharWasNul_ = false;
     }
   }
   unsigned char c;
-  for (c = getChar(); isNameChar(c); c = getChar()) tokenText += static_cast<char>(c);
+  for (c = getChar(); isNameChar(c); c = getChar()) tokenText_ += static_cast<char>(c);
   ungetChar();
 }
 
 // Skips the white space that the current chunk holds without going through
 // getChar, counting its newlines the same way.
 void InputSource::skipSpaceInChunk() {
-  if (charPushed_ || lineText == nullptr) return;
-  const char* start = lineText + readPosition;
+  if (charPushed_ || lineText_ == nullptr) return;
+  const char* start = lineText_ + readPosition_;
   const char* end = start;
   for (; isSpace(static_cast<unsigned char>(*end)); ++end) {
     if (*end == '\n') countLine();
   }
   if (end == start) return;
-  readPosition += static_cast<int32_t>(end - start);
-  lastChar = static_cast<unsigned char>(end[-1]);
+  readPosition_ += static_cast<int32_t>(end - start);
+  lastChar_ = static_cast<unsigned char>(end[-1]);
   lastCharWasNul_ = false;
 }
 
 int InputSource::scanToken() {
-  tokenText.clear();
+  tokenText_.clear();
   lastTokenAtEnd_ = false;
-  if (skipToLineEnd) {
-    skipToLineEnd = false;
+  if (skipToLineEnd_) {
+    skipToLineEnd_ = false;
     unsigned char c;
     do {
       c = getChar();
     } while (c != '\n' && c != 0);
     if (c == 0) {
-      lastTokenAtEnd_ = atEnd;
+      lastTokenAtEnd_ = atEnd_;
       return TK_END;
     }
     ungetChar();
@@ -192,10 +156,10 @@ int InputSource::scanToken() {
     c = getChar();
   } while (isSpace(c));
   if (c == 0) {
-    lastTokenAtEnd_ = atEnd;
+    lastTokenAtEnd_ = atEnd_;
     return TK_END;
   }
-  tokenText += static_cast<char>(c);
+  tokenText_ += static_cast<char>(c);
 
   if (isNameStart(c)) {
     scanNameRest();
@@ -223,15 +187,15 @@ int InputSource::scanToken() {
     scanNameRest();
     return TK_DIRECTIVE;
   }
-  if (const int single = singleCharacterToken(c); single >= 0) return single;
-  if (!beginsOperator(c)) return TK_END;
+  // Only an operator may go on into a second character.
+  if (!beginsOperator(c)) return kCharacterTokens[c];
 
   const unsigned char next = getChar();
   for (const Comparison& comparison : kComparisons) {
     if (comparison.first != c || next != '=') continue;
-    tokenText += '=';
+    tokenText_ += '=';
     if (getChar() == '#') {
-      tokenText += '#';
+      tokenText_ += '#';
       return comparison.numeric;
     }
     ungetChar();
@@ -239,38 +203,33 @@ int InputSource::scanToken() {
   }
   for (const Pairing& pair : kPairs) {
     if (pair.first == c && pair.second == next) {
-      tokenText += static_cast<char>(next);
+      tokenText_ += static_cast<char>(next);
       return pair.paired;
     }
   }
   ungetChar();
-  return aloneToken(c);
+  return kCharacterTokens[c];
 }
 
 int InputSource::getToken() {
-  if (pushedToken != 0) {
-    lastToken = pushedToken;
-    pushedToken = 0;
-    lastTokenAtEnd_ = false;
-    return lastToken;
-  }
+  if (pushedToken_ != 0) return takePushedToken();
   if (badEndPushed_) {
     badEndPushed_ = false;
-    lastToken = TK_END;
+    lastToken_ = TK_END;
     lastTokenAtEnd_ = false;
     return TK_END;
   }
   for (;;) {
-    lastToken = scanToken();
-    if (lastToken != TK_COMMENT) return lastToken;
-    skipToLineEnd = true;
+    lastToken_ = scanToken();
+    if (lastToken_ != TK_COMMENT) return lastToken_;
+    skipToLineEnd_ = true;
   }
 }
 
-int InputSource::nextToken() {
+int InputSource::nextTokenSlowly() {
   int token = getToken();
   while (token == TK_DIRECTIVE) {
-    if (tokenText == kPublicDirective) publicMode = true;
+    if (tokenText_ == kPublicDirective) publicMode_ = true;
     token = getToken();
   }
   return token;
@@ -279,15 +238,15 @@ int InputSource::nextToken() {
 // One token of lookahead. The end of input is not stored, so it is scanned
 // again; a bad token that also reads as TK_END is kept, so that it is reported
 // where it stands instead of vanishing.
-void InputSource::backspaceToken() {
-  if (pushedToken != 0 || badEndPushed_) {
+void InputSource::backspaceTokenSlowly() {
+  if (pushedToken_ != 0 || badEndPushed_) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken == TK_END) {
+  if (lastToken_ == TK_END) {
     badEndPushed_ = !lastTokenAtEnd_;
   } else {
-    pushedToken = lastToken;
+    pushedToken_ = lastToken_;
   }
 }
 

@@ -1,5 +1,5 @@
 // Token codes delivered by the tokenizer. The number is the value that
-// InputSource::scanToken returns; tokenText holds the token's characters.
+// InputSource::scanToken returns; tokenText() holds the token's characters.
 #pragma once
 
 namespace solvane {

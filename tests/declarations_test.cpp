@@ -187,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"$PUBLIC $FUNC f() { } f", "Unrecognized syntax for a term in an expression"},
         ErrorCase{"$PUBLIC $FUNC f() { } f 1 2", "Unknown operator symbol"},
         ErrorCase{"$FUNC f(); x", "Illegal statement at global level"},
+        // The second ";" is taken straight after a prototype only: not after a
+        // definition, not a third, and not after a statement that merely holds a
+        // prototype or follows one.
+        ErrorCase{"$FUNC f() { } f;;", "Illegal statement type at global level"},
+        ErrorCase{"$FUNC p();;;", "Illegal statement type at global level"},
+        ErrorCase{"$FUNC f() { $FUNC g() { } g;; } f;", "Statement starts badly: ';'"},
+        ErrorCase{"$FUNC f() { $FUNC p(); $SAY(1);; } f;", "Statement starts badly: ';'"},
+        ErrorCase{"$FUNC f() { $IF (1) { $FUNC p(); };; } f;", "Statement starts badly: ';'"},
         ErrorCase{"$PUBLIC $FUNC f(); $FUNC", "Expected to find the name of a function"},
         ErrorCase{"$FUNC f() { } f , ", "Unrecognized syntax for a term in an expression"},
         ErrorCase{"$FUNC 1", "Expected to find the name of a function"},

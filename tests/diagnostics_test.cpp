@@ -47,7 +47,7 @@ TEST_F(DiagnosticsTest, AfterTwelveReportsOnlyDotsArePrinted) {
   source.reportError("Thirteenth", 1);
   source.reportError("Called from fourteenth", 0);
   EXPECT_EQ(messages, (Lines{".", "."}));
-  EXPECT_EQ(source.messageCount, 14);
+  EXPECT_EQ(InputSourceProbe::messageCount(source), 14);
 }
 
 TEST_F(DiagnosticsTest, TwelfthReportIsStillPrintedInFull) {

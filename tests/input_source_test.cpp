@@ -18,7 +18,8 @@ using InputSourceTest = LexerTest;
 // Everything getChar delivers up to the end of input.
 std::string drain(InputSource& source) {
   std::string text;
-  for (unsigned char c = source.getChar(); c != 0 || !source.atEnd; c = source.getChar()) {
+  for (unsigned char c = source.getChar(); c != 0 || !InputSourceProbe::atEnd(source);
+       c = source.getChar()) {
     text += static_cast<char>(c);
   }
   return text;
@@ -28,10 +29,10 @@ TEST_F(InputSourceTest, ChunksArriveAsOneStreamAndNewlinesAreCounted) {
   feedChunks({"ab", "c\n", "de\nf"});
   EXPECT_EQ(drain(source), "abc\nde\nf");
   // The last line has no newline, so it does not advance the count.
-  EXPECT_EQ(source.lineNumber, 3);
-  EXPECT_EQ(source.lineText, nullptr);
+  EXPECT_EQ(source.lineNumber(), 3);
+  EXPECT_EQ(InputSourceProbe::lineText(source), nullptr);
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_TRUE(source.atEnd);
+  EXPECT_TRUE(InputSourceProbe::atEnd(source));
 }
 
 TEST_F(InputSourceTest, UngetCharDeliversTheCharacterAgainOnce) {
@@ -42,10 +43,10 @@ TEST_F(InputSourceTest, UngetCharDeliversTheCharacterAgainOnce) {
   EXPECT_EQ(source.getChar(), 'x');
   EXPECT_EQ(source.getChar(), 'y');
   EXPECT_EQ(source.getChar(), '\n');
-  EXPECT_EQ(source.lineNumber, 2);
+  EXPECT_EQ(source.lineNumber(), 2);
   source.ungetChar();
   EXPECT_EQ(source.getChar(), '\n');
-  EXPECT_EQ(source.lineNumber, 2);  // a newline delivered again is not counted again
+  EXPECT_EQ(source.lineNumber(), 2);  // a newline delivered again is not counted again
   EXPECT_EQ(source.getChar(), 'z');
 }
 
@@ -55,7 +56,7 @@ TEST_F(InputSourceTest, NothingIsPutBackAfterTheEndOfInput) {
   EXPECT_EQ(source.getChar(), 0);
   source.ungetChar();
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_TRUE(source.atEnd);
+  EXPECT_TRUE(InputSourceProbe::atEnd(source));
 }
 
 // A NUL byte of the source opens a chunk of its own; it is delivered as 0 while
@@ -65,15 +66,15 @@ TEST_F(InputSourceTest, NulByteIsACharacterThatCanBePutBack) {
   EXPECT_EQ(source.getChar(), 'a');
   EXPECT_EQ(source.getChar(), 'b');
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_FALSE(source.atEnd);
+  EXPECT_FALSE(InputSourceProbe::atEnd(source));
   source.ungetChar();
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_FALSE(source.atEnd);
+  EXPECT_FALSE(InputSourceProbe::atEnd(source));
   EXPECT_EQ(source.getChar(), 'c');
   EXPECT_EQ(source.getChar(), 'd');
   EXPECT_EQ(source.getChar(), '\n');
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_TRUE(source.atEnd);
+  EXPECT_TRUE(InputSourceProbe::atEnd(source));
 }
 
 TEST_F(InputSourceTest, MissingLineReaderIsReportedOnceAndEndsTheInput) {
@@ -82,7 +83,7 @@ TEST_F(InputSourceTest, MissingLineReaderIsReportedOnceAndEndsTheInput) {
     return 0;
   });
   EXPECT_EQ(source.getChar(), 0);
-  EXPECT_TRUE(source.atEnd);
+  EXPECT_TRUE(InputSourceProbe::atEnd(source));
   EXPECT_EQ(source.getChar(), 0);
   EXPECT_EQ(messages, std::vector<std::string>{"No input specified"});
 }
@@ -99,7 +100,7 @@ TEST_P(DecimalTest, ScansTheValueAndPutsBackTheCharacterAfterIt) {
   const NumberCase& c = GetParam();
   feed(c.text);
   source.scanDecimal(source.getChar());
-  EXPECT_EQ(source.numberValue, c.value);
+  EXPECT_EQ(source.numberValue(), c.value);
   EXPECT_EQ(source.getChar(), c.next);
 }
 
@@ -120,7 +121,7 @@ TEST_P(HexTest, ScansTheDigitsAfterThePrefix) {
   const NumberCase& c = GetParam();
   feed(c.text);
   source.scanHex();
-  EXPECT_EQ(source.numberValue, c.value);
+  EXPECT_EQ(source.numberValue(), c.value);
   EXPECT_EQ(source.getChar(), c.next);
 }
 
@@ -146,7 +147,7 @@ TEST_P(StringLiteralTest, ScansTheLiteralAndItsEscapes) {
   const StringCase& c = GetParam();
   feed(c.text);
   EXPECT_EQ(source.scanString(), c.token);
-  EXPECT_EQ(source.tokenText, c.literal);
+  EXPECT_EQ(source.tokenText(), c.literal);
   EXPECT_EQ(source.getChar(), c.next);
 }
 
@@ -168,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(Literals, StringLiteralTest,
 TEST_F(InputSourceTest, BrokenLiteralHasCountedItsNewline) {
   feed("abc\nx");
   EXPECT_EQ(source.scanString(), TK_END);
-  EXPECT_EQ(source.lineNumber, 2);
+  EXPECT_EQ(source.lineNumber(), 2);
 }
 
 TEST_F(InputSourceTest, NulByteBreaksALiteral) {
   feedChunks({"ab", "\0cd\""s});
   EXPECT_EQ(source.scanString(), TK_END);
-  EXPECT_EQ(source.tokenText, "ab");
-  EXPECT_FALSE(source.atEnd);
+  EXPECT_EQ(source.tokenText(), "ab");
+  EXPECT_FALSE(InputSourceProbe::atEnd(source));
   EXPECT_EQ(source.getChar(), 'c');
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,16 @@
 #include "lexer/input_source.h"
 
 namespace solvane::test {
+
+// The character-level state of an InputSource, which nothing but these tests may
+// look at: whether the input has ended (a NUL byte also reads as 0), the chunk in
+// hand and the count of reports.
+class InputSourceProbe {
+ public:
+  static bool atEnd(const InputSource& source) { return source.atEnd_; }
+  static const char* lineText(const InputSource& source) { return source.lineText_; }
+  static int32_t messageCount(const InputSource& source) { return source.messageCount_; }
+};
 
 class LexerTest : public ::testing::Test {
  protected:

@@ -36,10 +36,10 @@ std::vector<Tok> tokensOf(InputSource& source) {
   for (int guard = 0; guard < 1000; ++guard) {
     const int code = source.nextToken();
     if (code == TK_END && source.atRealEnd()) {
-      EXPECT_EQ(source.tokenText, "");
+      EXPECT_EQ(source.tokenText(), "");
       return tokens;
     }
-    tokens.push_back({code, source.getTokenText(), code == TK_NUMBER ? source.numberValue : 0});
+    tokens.push_back({code, source.tokenText(), code == TK_NUMBER ? source.numberValue() : 0});
   }
   ADD_FAILURE() << "no end of input";
   return tokens;
@@ -205,8 +205,8 @@ TEST_F(LexerTest, ChunkBoundariesDoNotChangeTheTokens) {
       const int code = source.nextToken();
       if (code == TK_END && source.atRealEnd()) return seen;
       seen.tokens.push_back(
-          {code, source.getTokenText(), code == TK_NUMBER ? source.numberValue : 0});
-      seen.lines.push_back(source.lineNumber);
+          {code, source.tokenText(), code == TK_NUMBER ? source.numberValue() : 0});
+      seen.lines.push_back(source.lineNumber());
     }
   };
   const Seen whole = scan({text});
@@ -226,7 +226,7 @@ TEST_F(LexerTest, LineNumberRunsAheadAfterANameOrNumberAtALineEnd) {
   feed("a\n(\n\n12\nb ;\n");
   const std::vector<int> expected = {2, 2, 5, 5, 5};
   std::vector<int> lines;
-  while (source.nextToken() != TK_END) lines.push_back(source.lineNumber);
+  while (source.nextToken() != TK_END) lines.push_back(source.lineNumber());
   EXPECT_EQ(lines, expected);
 }
 
@@ -234,20 +234,20 @@ TEST_F(LexerTest, PublicDirectiveSwitchesPublicModeOnForGood) {
   feed("a #public #PUBLICX #FOO b #PUBLIC c");
   EXPECT_EQ(source.nextToken(), TK_NAME);
   EXPECT_EQ(source.nextToken(), TK_NAME);
-  EXPECT_FALSE(source.publicMode);
+  EXPECT_FALSE(source.publicMode());
   EXPECT_EQ(source.nextToken(), TK_NAME);
-  EXPECT_EQ(source.getTokenText(), "c");
-  EXPECT_TRUE(source.publicMode);
+  EXPECT_EQ(source.tokenText(), "c");
+  EXPECT_TRUE(source.publicMode());
   // Starting the next compilation leaves it on.
   feed("x");
-  EXPECT_TRUE(source.publicMode);
+  EXPECT_TRUE(source.publicMode());
 }
 
 TEST_F(LexerTest, DirectiveNeedsItsExactName) {
   feed("# PUBLIC #Public x");
   while (source.nextToken() != TK_END || !source.atRealEnd()) {
   }
-  EXPECT_FALSE(source.publicMode);
+  EXPECT_FALSE(source.publicMode());
 }
 
 // A NUL byte of the source is never skipped: it ends a name, a number, a "#" or
@@ -286,13 +286,25 @@ TEST_F(LexerTest, BackspacedTokenIsDeliveredAgainWithItsText) {
   EXPECT_EQ(source.nextToken(), TK_NAME);
   source.backspaceToken();
   EXPECT_EQ(source.nextToken(), TK_NAME);
-  EXPECT_EQ(source.getTokenText(), "alpha");
+  EXPECT_EQ(source.tokenText(), "alpha");
   EXPECT_EQ(source.nextToken(), TK_NUMBER);
   source.backspaceToken();
   EXPECT_EQ(source.nextToken(), TK_NUMBER);
-  EXPECT_EQ(source.numberValue, 42);
+  EXPECT_EQ(source.numberValue(), 42);
   EXPECT_EQ(source.nextToken(), TK_NAME);
-  EXPECT_EQ(source.getTokenText(), "beta");
+  EXPECT_EQ(source.tokenText(), "beta");
+}
+
+// getToken delivers a directive as it is; put back, it is still applied and
+// passed over by nextToken like one scanned afresh.
+TEST_F(LexerTest, BackspacedDirectiveIsAppliedByNextToken) {
+  feed("#PUBLIC x");
+  EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
+  source.backspaceToken();
+  EXPECT_FALSE(source.publicMode());
+  EXPECT_EQ(source.nextToken(), TK_NAME);
+  EXPECT_EQ(source.tokenText(), "x");
+  EXPECT_TRUE(source.publicMode());
 }
 
 // A bad TK_END that is pushed back must come again, or "?x = 1;" would read as
@@ -303,9 +315,9 @@ TEST_F(LexerTest, BackspacedBadEndIsKept) {
   source.backspaceToken();
   EXPECT_EQ(source.nextToken(), TK_END);
   EXPECT_FALSE(source.atRealEnd());
-  EXPECT_EQ(source.getTokenText(), "?");
+  EXPECT_EQ(source.tokenText(), "?");
   EXPECT_EQ(source.nextToken(), TK_NAME);
-  EXPECT_EQ(source.getTokenText(), "x");
+  EXPECT_EQ(source.tokenText(), "x");
 }
 
 TEST_F(LexerTest, BackspacedRealEndStoresNothing) {

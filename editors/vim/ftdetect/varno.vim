@@ -1,0 +1,1 @@
+autocmd BufNewFile,BufRead *.varno setfiletype varno
