@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic_printer.h"
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
 #include "lexer_fixture.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostic_printer.h"
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
 #include "lexer_fixture.h"
@@ -21,8 +22,9 @@ struct Located {
 };
 
 void PrintTo(const Located& token, std::ostream* os) {
-  *os << "{" << token.code << ", " << token.at.line << ":" << token.at.column << "-"
-      << token.at.endColumn << "}";
+  *os << "{" << token.code << ", ";
+  PrintTo(token.at, os);
+  *os << "}";
 }
 
 // Every token, the real end of the source included as the last.
