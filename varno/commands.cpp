@@ -8,6 +8,7 @@ namespace solvane::varno {
 namespace {
 
 constexpr std::array kCommands = {
+    Command{"check", "report the errors of VARNO sources, for editors and CI", runCheck},
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
 };
 
