@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"check", "report the errors of VARNO sources, for editors and CI", runCheck},
+    Command{"build", "compile a VARNO source into a module and a listing", runBuild},
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
 };
 
