@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "process.h"
+#include "scratch_folder.h"
 
 namespace solvane::test {
 namespace {
@@ -41,20 +42,8 @@ std::string bytesOf(const std::string& path) {
 const char* const kGood = "$PUBLIC $FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
 const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
 
-class VarnoBuild : public testing::Test {
+class VarnoBuild : public ScratchFolder {
  protected:
-  void SetUp() override {
-    char directory[] = "/tmp/varno-build-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    dir_ = directory;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream(at(name), std::ios::binary) << text;
-    return at(name);
-  }
   // Every name in the folder: a file with its bytes, a link with where it points.
   std::set<std::string> contents() const {
     std::set<std::string> entries;
@@ -75,8 +64,6 @@ class VarnoBuild : public testing::Test {
         runProcess(SOLVANE_COMPILE_PATH, {source, at("expected.mod"), at("expected.lst")});
     ASSERT_EQ(reference.status, 0) << reference.err;
   }
-
-  std::string dir_;
 };
 
 // The examples, the scripts of the package test and programs that reach the

@@ -1,18 +1,15 @@
-// `varno check` run as a whole process, as an editor or
-// a CI job runs them: the lines for failing files only, standard input, the exit
-// statuses and the machine-readable forms.
+// `varno check` run as a whole process, as an editor or a CI job runs it: the
+// lines for failing files only, standard input, the exit statuses and the
+// machine-readable forms.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "process.h"
+#include "scratch_folder.h"
 
 namespace solvane::test {
 namespace {
@@ -21,27 +18,7 @@ ProcessResult varno(const std::vector<std::string>& args) {
   return runProcess(SOLVANE_VARNO_PATH, args);
 }
 
-class VarnoCheck : public testing::Test {
- protected:
-  void SetUp() override {
-    char directory[] = "/tmp/varno-check-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    directory_ = directory;
-  }
-  void TearDown() override {
-    for (const std::string& path : written_) std::remove(path.c_str());
-    rmdir(directory_.c_str());
-  }
-  std::string write(const std::string& name, const std::string& text) {
-    const std::string path = directory_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    written_.push_back(path);
-    return path;
-  }
-
-  std::string directory_;
-  std::vector<std::string> written_;
-};
+using VarnoCheck = ScratchFolder;
 
 const char* const kGood = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
 const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
@@ -83,7 +60,7 @@ TEST_F(VarnoCheck, ReadsStandardInputForADash) {
 
 TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
   const std::string bad = write("bad.varno", kBad);
-  const std::string missing = directory_ + "/missing.varno";
+  const std::string missing = dir_ + "/missing.varno";
   const ProcessResult result = varno({"check", missing, bad});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "varno: error: cannot read '" + missing + "': No such file or directory\n");
@@ -129,7 +106,7 @@ TEST_F(VarnoCheck, SarifOfSourcesThatCompileHasNoResults) {
 TEST_F(VarnoCheck, TakesAFileNamedLikeAnOptionAfterTwoDashes) {
   const std::string bad = write("-bad.varno", kBad);
   const ProcessResult result = runProcess(
-      "/bin/sh", {"-c", "cd " + directory_ + " && " + SOLVANE_VARNO_PATH + " check -- -bad.varno"});
+      "/bin/sh", {"-c", "cd " + dir_ + " && " + SOLVANE_VARNO_PATH + " check -- -bad.varno"});
   EXPECT_EQ(result.out, "-bad.varno:3:3: error: Expected ending block name - greet\n");
 }
 

@@ -18,6 +18,7 @@
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
+#include "varno/command_line.h"
 #include "varno/commands.h"
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
@@ -100,31 +101,27 @@ std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& 
 // Reads the arguments into `request`; a status to end with for --help,
 // --version or a usage error.
 std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) {
-  bool optionsEnded = false;
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    std::string problem;
-    if (optionsEnded || arg == kStandardInput || !arg.starts_with('-')) {
-      if (request.source) return usageError(kCommand, "more than one source file given");
-      request.source = arg;
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return finishOutput();
-    } else if (arg == "--version") {
-      return printVersion();
-    } else if (const auto module = optionValue(args, index, "-o")) {
-      if (module->empty()) return usageError(kCommand, "-o needs the module file");
+  const auto operand = [&request](std::string_view file) -> std::optional<std::string> {
+    if (request.source) return "more than one source file given";
+    request.source = file;
+    return std::nullopt;
+  };
+  const auto option = [&request](std::span<char*> args, std::size_t& index, std::string& problem) {
+    if (const auto module = optionValue(args, index, "-o")) {
+      if (module->empty()) problem = "-o needs the module file";
       request.module = module;
-    } else if (const auto listing = optionValue(args, index, "--listing")) {
-      if (listing->empty()) return usageError(kCommand, "--listing needs the listing file");
-      request.listing = listing;
-    } else if (!takeReportOption(args, index, request.report, problem)) {
-      return usageError(kCommand, "unknown option '" + std::string(arg) + "'");
-    } else if (!problem.empty()) {
-      return usageError(kCommand, problem);
+      return true;
     }
+    if (const auto listing = optionValue(args, index, "--listing")) {
+      if (listing->empty()) problem = "--listing needs the listing file";
+      request.listing = listing;
+      return true;
+    }
+    return false;
+  };
+  if (const std::optional<int> status =
+          readCommandLine(args, kCommand, kHelp, request.report, {operand, option})) {
+    return status;
   }
   if (!request.source) return usageError(kCommand, "no source file given");
   if (!request.module) return usageError(kCommand, "no module file given: -o MODULE");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "varno/command_line.h"
 #include "varno/commands.h"
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
@@ -63,24 +64,12 @@ bool checkSource(std::string_view path, DiagnosticReport& report) {
 int runCheck(std::span<char*> args) {
   ReportOptions options;
   std::vector<std::string_view> files;
-  bool optionsEnded = false;
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string_view arg = args[index];
-    std::string problem;
-    if (optionsEnded || arg == kStandardInput || !arg.starts_with('-')) {
-      files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help") {
-      std::fputs(kHelp, stdout);
-      return finishOutput();
-    } else if (arg == "--version") {
-      return printVersion();
-    } else if (!takeReportOption(args, index, options, problem)) {
-      return usageError(kCommand, "unknown option '" + std::string(arg) + "'");
-    } else if (!problem.empty()) {
-      return usageError(kCommand, problem);
-    }
+  const auto takeFile = [&files](std::string_view file) {
+    files.push_back(file);
+    return std::optional<std::string>();
+  };
+  if (const auto status = readCommandLine(args, kCommand, kHelp, options, {takeFile, {}})) {
+    return *status;
   }
   if (files.empty()) return usageError(kCommand, "no source file given");
 
