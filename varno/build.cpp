@@ -162,6 +162,17 @@ std::optional<std::string> refusal(std::string_view source, const OutputFile& ou
   return std::nullopt;
 }
 
+std::optional<std::string> refusal(std::string_view source, const OutputFile& module,
+                                   const std::optional<OutputFile>& listing) {
+  if (auto refused = refusal(source, module)) return refused;
+  if (!listing) return std::nullopt;
+  if (auto refused = refusal(source, *listing)) return refused;
+  if (sameRegularFile(module, *listing)) {
+    return "refusing to write " + inQuotes(listing->path()) + ": it is also the module";
+  }
+  return std::nullopt;
+}
+
 // The module's three sections, written by SolvaneCompile's own writer.
 bool writeModule(Compilation& compilation, const OutputFile& module, std::string& error) {
   ModuleWriter writer;
@@ -201,13 +212,7 @@ int runBuild(std::span<char*> args) {
   OutputFile module{std::string(*request.module)};
   std::optional<OutputFile> listing;
   if (request.listing) listing.emplace(std::string(*request.listing));
-  for (const OutputFile* output : {&module, listing ? &*listing : nullptr}) {
-    if (output == nullptr) continue;
-    if (const auto refused = refusal(*request.source, *output)) return fail(*refused);
-  }
-  if (listing && sameRegularFile(module, *listing)) {
-    return fail("refusing to write " + inQuotes(listing->path()) + ": it is also the module");
-  }
+  if (const auto refused = refusal(*request.source, module, listing)) return fail(*refused);
 
   std::string bytes;
   std::string reason;
