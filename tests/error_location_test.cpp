@@ -84,7 +84,7 @@ class ErrorLocations : public testing::TestWithParam<LocationCase> {
 TEST_P(ErrorLocations, AreAtTheTokenReadLast) {
   const LocationCase& c = GetParam();
   Compilation compilation;
-  compilation.parser.maxCodeWords = c.maxCodeWords;
+  compilation.code.maxWords = c.maxCodeWords;
   std::vector<std::string> printed;
   const std::optional<Diagnostic> error =
       varno::compileSource(compilation, c.source, [&printed](const char* line) {
