@@ -71,10 +71,5 @@ TEST(ReadSource, ReadsAWholeFileAndNamesWhyOneCannotBeRead) {
   EXPECT_EQ(error, "Is a directory");
 }
 
-TEST(ReadSource, StandardInputIsNamedForDiagnostics) {
-  EXPECT_EQ(varno::displayName("-"), "<stdin>");
-  EXPECT_EQ(varno::displayName("./a.varno"), "./a.varno");
-}
-
 }  // namespace
 }  // namespace solvane::test

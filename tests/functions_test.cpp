@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,11 +27,12 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 // The cells of a line of the text table, which are apart by two spaces or more.
 std::vector<std::string> cellsOf(const std::string& line) {
-  static const std::regex gap(" {2,}");
   std::vector<std::string> cells;
-  std::sregex_token_iterator cell(line.begin(), line.end(), gap, -1);
-  for (; cell != std::sregex_token_iterator(); ++cell) {
-    if (!cell->str().empty()) cells.push_back(*cell);
+  std::size_t start = line.find_first_not_of(' ');
+  while (start != std::string::npos) {
+    std::size_t gap = line.find("  ", start);
+    cells.push_back(line.substr(start, gap == std::string::npos ? gap : gap - start));
+    start = gap == std::string::npos ? gap : line.find_first_not_of(' ', gap);
   }
   return cells;
 }

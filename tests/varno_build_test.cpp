@@ -319,7 +319,7 @@ TEST_F(VarnoBuild, ReadsStandardInputForADash) {
   const ProcessResult refused =
       shell(std::string(SOLVANE_VARNO_PATH) + " build - -o " + source + " < " + source);
   EXPECT_EQ(refused.err,
-            "varno: error: refusing to write '" + source + "': it is the source '<stdin>'\n");
+            "varno: error: refusing to write '" + source + "': it is the source '-'\n");
 }
 
 struct UsageCase {

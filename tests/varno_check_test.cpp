@@ -55,7 +55,7 @@ TEST_F(VarnoCheck, ReadsStandardInputForADash) {
   const ProcessResult result =
       runProcess("/bin/sh", {"-c", std::string(SOLVANE_VARNO_PATH) + " check - < " + bad});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "<stdin>:3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out, "-:3:3: error: Expected ending block name - greet\n");
 }
 
 TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {

@@ -154,7 +154,7 @@ std::optional<std::string> refusal(std::string_view source, const OutputFile& ou
                                                    : stat(std::string(source).c_str(), &input) == 0;
   if (inputFound && input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
     return "refusing to write " + inQuotes(output.path()) + ": it is the source " +
-           inQuotes(displayName(source));
+           inQuotes(source);
   }
   if (output.path().ends_with(kSourceExtension) || output.target().ends_with(kSourceExtension)) {
     return "refusing to overwrite " + inQuotes(output.path()) + ": it is a VARNO source";
@@ -217,12 +217,12 @@ int runBuild(std::span<char*> args) {
   std::string bytes;
   std::string reason;
   if (!readSource(*request.source, bytes, reason)) {
-    return fail("cannot read " + inQuotes(displayName(*request.source)) + ": " + reason);
+    return fail("cannot read " + inQuotes(*request.source) + ": " + reason);
   }
   Compilation compilation;
   if (std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
     DiagnosticReport report(request.report, stderr);
-    report.add({std::string(displayName(*request.source)), std::move(*error)});
+    report.add({std::string(*request.source), std::move(*error)});
     report.finish();
     return 1;
   }

@@ -48,14 +48,14 @@ bool checkSource(std::string_view path, DiagnosticReport& report) {
   std::string bytes;
   std::string reason;
   if (!readSource(path, bytes, reason)) {
-    std::fprintf(stderr, "varno: error: cannot read '%s': %s\n",
-                 std::string(displayName(path)).c_str(), reason.c_str());
+    std::fprintf(stderr, "varno: error: cannot read '%s': %s\n", std::string(path).c_str(),
+                 reason.c_str());
     return false;
   }
   Compilation compilation;
   std::optional<Diagnostic> error = compileSource(compilation, bytes);
   if (!error) return true;
-  report.add({std::string(displayName(path)), std::move(*error)});
+  report.add({std::string(path), std::move(*error)});
   return false;
 }
 

@@ -20,10 +20,6 @@ bool readStream(std::FILE* file, std::string& bytes) {
 
 }  // namespace
 
-std::string_view displayName(std::string_view path) {
-  return path == kStandardInput ? kStandardInputName : path;
-}
-
 bool readSource(std::string_view path, std::string& bytes, std::string& error) {
   bytes.clear();
   errno = 0;

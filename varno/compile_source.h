@@ -15,10 +15,6 @@ namespace solvane::varno {
 
 // The name under which standard input is read and reported.
 inline constexpr std::string_view kStandardInput = "-";
-inline constexpr std::string_view kStandardInputName = "<stdin>";
-
-// The name that diagnostics give a source: the path as given, or "<stdin>".
-std::string_view displayName(std::string_view path);
 
 // Reads the whole file at `path`, or standard input for "-", into `bytes`; false
 // with the system's reason in `error` when it cannot be read.
