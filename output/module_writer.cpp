@@ -79,13 +79,9 @@ void ModuleWriter::writeCountedString(std::string_view text) {
   writeBytes(reinterpret_cast<const unsigned char*>(text.data()), length);
 }
 
-void ModuleWriter::writeBytes(const unsigned char* bytes, std::size_t size) {
+// A piece that does not fit the room left, or comes after a failure.
+void ModuleWriter::writeBytesAcross(const unsigned char* bytes, std::size_t size) {
   if (size == 0) return;
-  if (!failed_ && size <= kBufferSize - used_) {
-    std::memcpy(buffer_ + used_, bytes, size);
-    used_ += size;
-    return;
-  }
   // A piece as large as the buffer goes to the file straight from where it is,
   // after the bytes buffered before it.
   if (size >= kBufferSize) {

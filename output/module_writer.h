@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,7 +41,16 @@ class ModuleWriter {
   bool failed() const { return failed_; }
 
  private:
-  void writeBytes(const unsigned char* bytes, std::size_t size);
+  // Most pieces fit the room left in the buffer and are copied at once.
+  void writeBytes(const unsigned char* bytes, std::size_t size) {
+    if (size != 0 && size <= kBufferSize - used_ && !failed_) {
+      std::memcpy(buffer_ + used_, bytes, size);
+      used_ += size;
+      return;
+    }
+    writeBytesAcross(bytes, size);
+  }
+  void writeBytesAcross(const unsigned char* bytes, std::size_t size);
   void writeU16(uint16_t value);
 
   std::FILE* file_ = nullptr;
