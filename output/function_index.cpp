@@ -12,17 +12,16 @@ bool isUserFunction(const Definition& entry) {
   return entry.isFunction && !entry.isSystem;
 }
 
-bool lowerAddress(const FunctionIndex::Entry& entry, uint32_t address) {
+using Entry = FunctionIndex::Entry;
+
+// Closures rather than functions, so that the sort and the searches inline them.
+constexpr auto lowerAddress = [](const Entry& entry, uint32_t address) {
   return entry.address < address;
-}
-
-bool earlier(const FunctionIndex::Entry& a, const FunctionIndex::Entry& b) {
+};
+constexpr auto earlier = [](const Entry& a, const Entry& b) {
   return a.address != b.address ? a.address < b.address : a.walkOrder < b.walkOrder;
-}
-
-bool sameAddress(const FunctionIndex::Entry& a, const FunctionIndex::Entry& b) {
-  return a.address == b.address;
-}
+};
+constexpr auto sameAddress = [](const Entry& a, const Entry& b) { return a.address == b.address; };
 
 template <typename Visit>
 void forEachUserFunction(const Dictionary& root, Visit visit) {

@@ -92,7 +92,7 @@ char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word) {
 void putQuoted(TextBuffer& out, std::string_view inner, bool closed) {
   char* at = out.reserve(inner.size() + 2);
   *at++ = '"';
-  std::memcpy(at, inner.data(), inner.size());
+  if (!inner.empty()) std::memcpy(at, inner.data(), inner.size());
   at += inner.size();
   if (closed) *at++ = '"';
   out.commit(at);
