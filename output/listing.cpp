@@ -33,8 +33,9 @@ constexpr int kOpcodeDigits = 2;
 constexpr int kOperandDigits = 6;
 constexpr int kLongestAddress = 8;
 
-// Room for everything of a word line up to its argument; an unescaped constant
-// and the line end fit it too.
+// Room for everything of a word line but a function's name or an escaped
+// constant: the fields, the mnemonic, an unescaped constant or the unknown
+// argument, and the line end.
 constexpr std::size_t kLineRoom = kFieldIndent + kLongestAddress + 1 + kOpcodeDigits + 1 +
                                   kOperandDigits + 1 + MnemonicTable::kTextSize +
                                   kQuotedConstantWidth + 1;
@@ -88,33 +89,41 @@ char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word) {
   return at + mnemonic.length;
 }
 
-// The text between double quotes, the closing one left off on request.
-void putQuoted(TextBuffer& out, std::string_view inner, bool closed) {
-  char* at = out.reserve(inner.size() + 2);
+// The text between double quotes, the closing one left off on request, written
+// at `at`, where there is room for it; returns the end.
+char* putQuoted(char* at, std::string_view inner, bool closed) {
   *at++ = '"';
   if (!inner.empty()) std::memcpy(at, inner.data(), inner.size());
   at += inner.size();
   if (closed) *at++ = '"';
+  return at;
+}
+
+// A piece of text of any length after the line so far, which ends at `at`;
+// returns where the line ends now, with room for the line end after it.
+char* putPiece(TextBuffer& out, char* at, std::string_view piece) {
   out.commit(at);
+  out.append(piece);
+  return out.reserve(1);
 }
 
 // The quoted constant text, cut to the listing's width; escaped on request.
-void putQuotedConstant(TextBuffer& out, std::string_view text, bool escape) {
+char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape) {
   const std::string_view inner = text.substr(0, kQuotedConstantWidth - 1);
   const bool closed = text.size() + 2 <= kQuotedConstantWidth;
-  if (escape) {
-    putQuoted(out, escapeText(inner), closed);
-  } else {
-    putQuoted(out, inner, closed);
-  }
+  if (!escape) return putQuoted(at, inner, closed);
+  const std::string escaped = escapeText(inner);
+  out.commit(at);
+  return putQuoted(out.reserve(escaped.size() + 3), escaped, closed);
 }
 
-// One word line into `out`. `Texts` gives the texts behind the operands: a
+// One word line into `out`, written in place except for the texts that may be
+// longer than the room reserved. `Texts` gives the texts behind the operands: a
 // constant's by constantText, a function's name by functionNameAt, and whether
 // constants are escaped by escapeConstants.
 template <typename Texts>
 void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& texts) {
-  out.commit(putFieldsAndMnemonic(out.reserve(kLineRoom), address, word));
+  char* at = putFieldsAndMnemonic(out.reserve(kLineRoom), address, word);
   const uint32_t operand = operandOf(word);
   switch (opcodeOf(word)) {
     case kJump:
@@ -126,15 +135,17 @@ void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& 
     case kAllocateLocals:
       break;
     case kFetchConstant:
-      putQuotedConstant(out, texts.constantText(operand), texts.escapeConstants);
+      at = putQuotedConstant(out, at, texts.constantText(operand), texts.escapeConstants);
       break;
     case kCall:
-      out.append(texts.functionNameAt(operand));
+      at = putPiece(out, at, texts.functionNameAt(operand));
       break;
     default:
-      out.append(kUnknownArgument);
+      std::memcpy(at, kUnknownArgument.data(), kUnknownArgument.size());
+      at += kUnknownArgument.size();
   }
-  out.append('\n');
+  *at++ = '\n';
+  out.commit(at);
 }
 
 // The listing's texts: constants as the pool holds them, referenced rather
