@@ -1,0 +1,69 @@
+// The KEYWORD_INDEX: the keywords of a table of rows, such as the statements
+// that begin with a keyword, found from a name by one probe of a small hash
+// table instead of a comparison with each keyword in turn. The tokenizer looks
+// every name up in it, so that the parser learns a keyword's row from the token.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+namespace solvane {
+
+// Invariant: each keyword's row number stands in the slot that its hash gives
+// or, when that slot is taken, in the first free slot after it, wrapping round;
+// more slots than keywords stay free, so that every search ends at its keyword
+// or at a free slot. firstBytes_ holds the first byte of every keyword. The
+// keywords are distinct and not empty.
+class KeywordIndex {
+ public:
+  static constexpr int kNone = -1;
+  static constexpr std::size_t kMaxKeywords = 32;
+
+  // The keyword of each row is the row's member `keyword`.
+  template <typename Rows, typename Row>
+  constexpr KeywordIndex(const Rows& rows, std::string_view Row::*keyword) {
+    slots_.fill(kFree);
+    for (const Row& row : rows) add(row.*keyword);
+  }
+
+  // The row of the keyword `name`, or kNone when it is none.
+  constexpr int find(std::string_view name) const {
+    // Most names share no first byte with any keyword.
+    if (name.empty() || !firstBytes_[static_cast<unsigned char>(name.front())]) return kNone;
+    for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
+      const int row = slots_[slot];
+      if (row == kFree || keywords_[row] == name) return row;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2 * kMaxKeywords;
+  static constexpr int8_t kFree = kNone;
+
+  // From the length and the last byte, which is what tells keywords apart that
+  // share their first bytes.
+  static constexpr std::size_t slotOf(std::string_view name) {
+    return (name.size() * 7 + static_cast<unsigned char>(name.back())) % kSlots;
+  }
+
+  constexpr void add(std::string_view keyword) {
+    // Evaluated at compile time, a table too large or with an empty keyword
+    // fails the build.
+    if (count_ == kMaxKeywords || keyword.empty()) throw std::logic_error("keyword table");
+    std::size_t slot = slotOf(keyword);
+    while (slots_[slot] != kFree) slot = (slot + 1) % kSlots;
+    slots_[slot] = static_cast<int8_t>(count_);
+    keywords_[count_++] = keyword;
+    firstBytes_[static_cast<unsigned char>(keyword.front())] = true;
+  }
+
+  std::array<std::string_view, kMaxKeywords> keywords_{};
+  std::array<int8_t, kSlots> slots_{};
+  std::array<bool, 256> firstBytes_{};
+  std::size_t count_ = 0;
+};
+
+}  // namespace solvane
