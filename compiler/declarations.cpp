@@ -44,7 +44,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
 // global-statement: ( public-stmt | function-stmt | var-decl ) ";"
 int Parser::compileGlobalStatement(int token) {
   if (token != TK_NAME) return fail(msg::kIllegalStatementType);
-  const std::string keyword = source_.tokenText();
+  const std::string_view keyword = source_.tokenText();
   if (keyword == kw::kPublic) {
     if (compilePublicStatement() != 0) return 1;
     return expectStatementEnd(msg::kSemicolonAfterPublic);
@@ -94,7 +94,7 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (source_.publicMode()) isPublic = true;
 
   if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
-  const std::string name = source_.tokenText();
+  const std::string name(source_.tokenText());
   const Definition* found = lookupName(compiler_.declarationScope, name);
   if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
   const Definition* prototype = found;

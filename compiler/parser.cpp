@@ -8,7 +8,9 @@
 namespace solvane {
 
 Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
-    : source_(source), code_(code), pool_(pool), compiler_(compiler) {}
+    : source_(source), code_(code), pool_(pool), compiler_(compiler) {
+  source_.setKeywords(kStatementKeywords);
+}
 
 int Parser::fail(std::string_view message) {
   source_.reportError(message, 1);

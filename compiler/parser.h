@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lexer/input_source.h"
+#include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
 
 namespace solvane {
@@ -56,6 +57,8 @@ class Parser {
     int (Parser::*compile)();
   };
   static const KeywordStatement kKeywordStatements[];
+  // The rows of kKeywordStatements by their keywords, for the tokenizer.
+  static const KeywordIndex kStatementKeywords;
   int compileStatement();
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
   int compileCallOrAssignment(const std::string& name);
@@ -157,6 +160,8 @@ class Parser {
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
+  // Adjacent string literals joined into one text; kept to reuse its memory.
+  std::string joinedLiterals_;
 };
 
 }  // namespace solvane

@@ -16,7 +16,7 @@ namespace solvane {
 
 // The statements that begin with a keyword. The keyword has been read; the
 // dispatcher reads the ";" after what the function compiles.
-const Parser::KeywordStatement Parser::kKeywordStatements[] = {
+constexpr Parser::KeywordStatement Parser::kKeywordStatements[] = {
     {kw::kVar, &Parser::compileVariableDecl},
     {kw::kFunc, &Parser::compileFunctionStatement},
     {kw::kPublic, &Parser::compilePublicStatement},
@@ -29,19 +29,21 @@ const Parser::KeywordStatement Parser::kKeywordStatements[] = {
     {kw::kRespond, &Parser::compileRespond},
 };
 
+constinit const KeywordIndex Parser::kStatementKeywords{kKeywordStatements,
+                                                        &KeywordStatement::keyword};
+
 // statement: ( keyword-statement | call | assignment ) ";"
 int Parser::compileStatement() {
   if (source_.nextToken() != TK_NAME) {
     return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
-  const std::string first = source_.tokenText();
-  const auto isKeyword = [&first](const KeywordStatement& each) { return each.keyword == first; };
-  const auto* keyword = std::ranges::find_if(kKeywordStatements, isKeyword);
-  if (keyword != std::ranges::end(kKeywordStatements)) {
-    if (int code = (this->*keyword->compile)()) return calledFrom(msg::kFromStatement, code);
-  } else if (int code = compileCallOrAssignment(first)) {
-    return code;
+  if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
+    const KeywordStatement& statement = kKeywordStatements[keyword];
+    if (int code = (this->*statement.compile)()) return calledFrom(msg::kFromStatement, code);
+    return expectStatementEnd(msg::kStatementSemicolon, statement.keyword);
   }
+  const std::string first(source_.tokenText());
+  if (int code = compileCallOrAssignment(first)) return code;
   return expectStatementEnd(msg::kStatementSemicolon, first);
 }
 

@@ -30,7 +30,7 @@ void InputSource::reportError(std::string_view messageText, int contextFlag) {
   send(kErrorIn);
   send(kMainProgram);
   send(kLineNumber + std::to_string(lineNumber_) + "\n");
-  send(kLastToken + tokenText_ + "'\n");
+  send(std::string(kLastToken).append(tokenText_).append("'\n"));
   send(kLineParsed + std::string(lineText_ != nullptr ? lineText_ : kNoLine) + "'\n");
 }
 

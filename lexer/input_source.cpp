@@ -3,6 +3,7 @@
 // than one character of care.
 #include "lexer/input_source.h"
 
+#include <array>
 #include <utility>
 
 #include "lexer/tokenizer.h"
@@ -13,135 +14,152 @@ namespace {
 
 constexpr unsigned char kNewline = '\n';
 constexpr const char* kNoInput = "No input specified";
+// What is read before the first chunk and after the last: nothing.
+constexpr const char* kNoText = "";
+
+// The characters of a literal that need care: its end, an escape, a line end
+// and the end of a chunk.
+constexpr std::array<bool, 256> kEndsPlainRun = [] {
+  std::array<bool, 256> ends{};
+  for (const unsigned char c : {'\0', '"', '\\', '\n'}) ends[c] = true;
+  return ends;
+}();
 
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
   lineReader_ = std::move(reader);
   messageSink = std::move(sink);
-  lineText_ = "";
-  readPosition_ = 0;
+  lineText_ = kNoText;
+  chunk_ = kNoText;
+  cursor_ = kNoText;
+  chunkOpensWithNul_ = false;
+  canUnget_ = false;
   lineNumber_ = 1;
   messageCount_ = 0;
-  lastChar_ = 0;
-  pushedChar_ = 0;
   atEnd_ = false;
+  startText(nullptr, 0);
+  keyword_ = KeywordIndex::kNone;
   pushedToken_ = 0;
   lastToken_ = 0;
-  lastCharWasNul_ = false;
-  charPushed_ = false;
   lastTokenAtEnd_ = false;
   badEndPushed_ = false;
   lineStart_ = 0;
   previousLineStart_ = 0;
   tokenStart_ = 0;
+  tokenEnd_ = 0;
   reports_.clear();
 }
 
-// The pushback, the end of input and the fetching of the next chunk.
+// A newline to count, the end of a chunk and the end of input.
 unsigned char InputSource::getCharSlowly() {
-  if (charPushed_) {
-    charPushed_ = false;
-    const unsigned char pushed = pushedChar_;
-    pushedChar_ = 0;
-    lastCharWasNul_ = pushed == 0;
-    return pushed;
-  }
-  lastCharWasNul_ = false;
-  if (atEnd_) {
-    lastChar_ = 0;
-    return 0;
-  }
-  if (lineText_[readPosition_] == '\0') {
-    if (!lineReader_) {
-      reportError(kNoInput, 0);
-      atEnd_ = true;
-      lastChar_ = 0;
+  while (atChunkEnd(cursor_)) {
+    if (!nextChunk()) {
+      canUnget_ = false;
       return 0;
     }
-    // The chunk is used up to its end, where reading stopped.
-    rebasePositions(readPosition_);
-    readPosition_ = 0;
-    lineText_ = lineReader_(0);
-    if (lineText_ == nullptr) {
-      atEnd_ = true;
-      lastChar_ = 0;
-      return 0;
-    }
-    // The first byte of a new chunk is delivered as it is: a chunk that begins
-    // with a NUL byte carries a NUL of the source.
-    lastCharWasNul_ = lineText_[0] == '\0';
   }
-  const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
-  lastChar_ = c;
-  if (c == kNewline) countLine(readPosition_);
+  const unsigned char c = static_cast<unsigned char>(*cursor_);
+  if (c == kNewline) countNewline(cursor_);
+  ++cursor_;
+  canUnget_ = true;
   return c;
 }
 
-// After the end of input nothing is put back, so the end is delivered again.
-void InputSource::ungetChar() {
-  if (lastChar_ == 0 && !lastCharWasNul_) return;
-  pushedChar_ = lastChar_;
-  charPushed_ = true;
+// Replaces the chunk that has been read to its end by the next; false at the
+// end of input, which stays the end.
+bool InputSource::nextChunk() {
+  if (atEnd_) return false;
+  if (!lineReader_) {
+    reportError(kNoInput, 0);
+    atEnd_ = true;
+    return false;
+  }
+  // The reader may reuse the chunk's memory for the next.
+  if (!tokenText_.empty()) keepText();
+  rebasePositions(positionOf(cursor_));
+  lineText_ = lineReader_(0);
+  if (lineText_ == nullptr) {
+    atEnd_ = true;
+    chunk_ = cursor_ = kNoText;
+    chunkOpensWithNul_ = false;
+    return false;
+  }
+  chunk_ = cursor_ = lineText_;
+  chunkOpensWithNul_ = *lineText_ == '\0';
+  return true;
 }
 
-// Arithmetic is unsigned so that numbers too large for 32 bits wrap, as they
-// always have, without overflow.
+void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
+  keepText();
+  textBuffer_.append(bytes, size);
+  tokenText_ = textBuffer_;
+}
+
+void InputSource::keepText() {
+  if (textInBuffer_) return;
+  textBuffer_.assign(tokenText_);
+  textInBuffer_ = true;
+  tokenText_ = textBuffer_;
+}
+
+// `first` is the number's first digit, already read. Arithmetic is unsigned so
+// that numbers too large for 32 bits wrap, as they always have, without
+// overflow.
 void InputSource::scanDecimal(unsigned char first) {
-  uint32_t value = 0;
-  for (unsigned char c = first; c >= '0' && c <= '9'; c = getChar()) value = value * 10 + (c - '0');
+  uint32_t value = first - '0';
+  readWhile([](unsigned char c) { return c >= '0' && c <= '9'; },
+            [&value](const char* start, const char* end) {
+              for (const char* digit = start; digit != end; ++digit) {
+                value = value * 10 + (*digit - '0');
+              }
+            });
   numberValue_ = static_cast<int32_t>(value);
-  ungetChar();
 }
 
 void InputSource::scanHex() {
   uint32_t value = 0;
-  for (;;) {
-    const unsigned char c = getChar();
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + (c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      value = value * 16 + (c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      value = value * 16 + (c - 'a' + 10);
-    } else {
-      break;
+  const auto isHexDigit = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+  };
+  readWhile(isHexDigit, [&value](const char* start, const char* end) {
+    for (const char* digit = start; digit != end; ++digit) {
+      const unsigned char c = static_cast<unsigned char>(*digit);
+      value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
     }
-  }
+  });
   numberValue_ = static_cast<int32_t>(value);
-  ungetChar();
 }
 
 // A literal ends at its closing quote on the same line. Backslash n is a
 // newline; a backslash before any other character stands for that character.
+// A literal left open ends before the newline that breaks it, which is read.
 int InputSource::scanString() {
-  tokenText_.clear();
+  startText(nullptr, 0);
   for (;;) {
-    appendPlainStringRun();
-    const unsigned char c = getChar();
-    if (c == kNewline || c == 0) return TK_END;
-    if (c == '"') return TK_STRING;
+    // The characters that need no care are taken in one run.
+    const char* end = cursor_;
+    while (!kEndsPlainRun[static_cast<unsigned char>(*end)]) ++end;
+    if (end != cursor_) appendText(cursor_, end);
+    cursor_ = end;
+    unsigned char c = getChar();
     if (c == '\\') {
-      const unsigned char escaped = getChar();
-      if (escaped == kNewline || escaped == 0) return TK_END;
-      tokenText_ += escaped == 'n' ? static_cast<char>(kNewline) : static_cast<char>(escaped);
-    } else {
-      tokenText_ += static_cast<char>(c);
+      c = getChar();
+      if (c != kNewline && c != 0) {
+        appendByte(c == 'n' ? static_cast<char>(kNewline) : static_cast<char>(c));
+        continue;
+      }
+    } else if (c == '"') {
+      tokenEnd_ = positionOf(cursor_);
+      return TK_STRING;
+    } else if (c != kNewline && c != 0) {
+      // The first character of a chunk, which the run could not reach.
+      appendText(cursor_ - 1, cursor_);
+      continue;
     }
+    tokenEnd_ = positionOf(cursor_) - (c == kNewline ? 1 : 0);
+    return TK_END;
   }
-}
-
-// Takes the characters of a literal that need no care straight from the chunk.
-void InputSource::appendPlainStringRun() {
-  if (charPushed_ || lineText_ == nullptr) return;
-  const char* start = lineText_ + readPosition_;
-  const char* end = start;
-  while (*end != '\0' && *end != '"' && *end != '\\' && *end != '\n') ++end;
-  if (end == start) return;
-  tokenText_.append(start, end);
-  readPosition_ += static_cast<int32_t>(end - start);
-  lastChar_ = static_cast<unsigned char>(end[-1]);
-  lastCharWasNul_ = false;
 }
 
 }  // namespace solvane

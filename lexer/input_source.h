@@ -3,7 +3,11 @@
 // pushback, and also carries the tokenizer's state (tokenizer.cpp), where the
 // token scanned last stands, and the diagnostics' reports (diagnostics.cpp), so
 // that one object knows everything about where the front end stands in the
-// source.
+// source. The tokenizer takes each run of a token that lies in one chunk in one
+// piece. The character after a token, which tells where it ends, is only looked
+// at: it stays under the cursor for the next token, but a newline counts as soon
+// as it is looked at, which is why the line number runs ahead after a name at a
+// line end.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lexer/keyword_index.h"
 #include "lexer/location.h"
-
 #include "lexer/tokenizer.h"
 
 namespace solvane {
@@ -39,22 +43,25 @@ class InputSource {
   // 0 at end of input (or for a NUL byte, with atEnd clear).
   unsigned char getChar() {
     // Most characters come straight from the current chunk.
-    if (!charPushed_ && lineText_ != nullptr && lineText_[readPosition_] != '\0') {
-      const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
-      lastChar_ = c;
-      lastCharWasNul_ = false;
-      if (c == '\n') countLine(readPosition_);
-      return c;
-    }
-    return getCharSlowly();
+    const unsigned char c = static_cast<unsigned char>(*cursor_);
+    if (c == 0 || c == '\n') return getCharSlowly();
+    ++cursor_;
+    canUnget_ = true;
+    return c;
   }
-  void ungetChar();
+  // Puts back the character that getChar delivered last, when nothing else was
+  // read since; after the end of input nothing is put back, so the end is
+  // delivered again.
+  void ungetChar() {
+    if (!canUnget_) return;
+    --cursor_;
+    canUnget_ = false;
+  }
   void scanDecimal(unsigned char first);
   void scanHex();
   int scanString();  // TK_STRING, or TK_END for a literal left open
 
   // Tokens (tokenizer.cpp).
-  int scanToken();
   int getToken();
   // The parser's only token reader, and the one token of look-ahead. The parser
   // puts back a token at almost every step, so a token put back is taken again
@@ -72,7 +79,10 @@ class InputSource {
   }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
-  bool atRealEnd() const;
+  bool atRealEnd() const { return lastTokenAtEnd_; }
+  // The table whose keywords the tokenizer finds in names, kept by reference;
+  // none until it is set, and initSource leaves it alone.
+  void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
 
   // Diagnostics (diagnostics.cpp).
   void reportError(std::string_view messageText, int contextFlag);
@@ -82,8 +92,12 @@ class InputSource {
 
   // Read-only views: the text and value of the token delivered last, and the
   // line the source has reached (which runs ahead after a name at a line end).
-  const std::string& tokenText() const { return tokenText_; }
+  // The text is valid until the next token is scanned.
+  std::string_view tokenText() const { return tokenText_; }
   int32_t numberValue() const { return numberValue_; }
+  // The row of the keyword table that the TK_NAME token delivered last names,
+  // or KeywordIndex::kNone.
+  int keyword() const { return keyword_; }
   int32_t lineNumber() const { return lineNumber_; }
   // Where the token scanned last starts, on its own line; valid until the next
   // token is scanned.
@@ -102,6 +116,7 @@ class InputSource {
   friend class test::InputSourceProbe;
 
   unsigned char getCharSlowly();
+  bool nextChunk();
   int nextTokenSlowly();
   void backspaceTokenSlowly();
   int takePushedToken() {
@@ -110,57 +125,134 @@ class InputSource {
     lastTokenAtEnd_ = false;
     return lastToken_;
   }
-  // Counts a newline; `next` is the index in the chunk of the byte after it. The
-  // count is unsigned arithmetic, so that even a source of more than 2^31 lines
-  // only wraps it.
-  void countLine(int32_t next) {
+
+  // The position of a byte of the current chunk; see lineStart_.
+  int64_t positionOf(const char* at) const { return at - chunk_; }
+  // A 0 that ends the chunk, as opposed to the NUL byte of the source that may
+  // open it, which is a character.
+  bool atChunkEnd(const char* at) const {
+    return *at == '\0' && !(at == chunk_ && chunkOpensWithNul_);
+  }
+  // Counts the newline `at`, once however often it is read: a newline counted
+  // when it was looked at is not counted again when it is read. The count is
+  // unsigned arithmetic, so that even a source of more than 2^31 lines only
+  // wraps it.
+  void countNewline(const char* at) {
+    const int64_t next = positionOf(at) + 1;
+    if (next <= lineStart_) return;
     lineNumber_ = static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) + 1);
     previousLineStart_ = lineStart_;
     lineStart_ = next;
   }
+  // The character at the cursor, which the token scanned so far may go on
+  // with, without reading it: the next chunk is fetched when this one has been
+  // read to its end, and a newline counts as soon as it is looked at.
+  unsigned char lookAhead() {
+    if (atChunkEnd(cursor_)) nextChunk();
+    const unsigned char c = static_cast<unsigned char>(*cursor_);
+    if (c == '\n') countNewline(cursor_);
+    return c;
+  }
+  // Reads on from the cursor while `accepts` takes the next character, handing
+  // each run of them that lies in one chunk to `take` as a range of bytes, and
+  // looks at the character that ends them. `accepts` refuses 0.
+  template <typename Accepts, typename Take>
+  void readWhile(Accepts accepts, Take take) {
+    canUnget_ = false;
+    for (;;) {
+      const char* const start = cursor_;
+      const char* end = start;
+      while (accepts(static_cast<unsigned char>(*end))) ++end;
+      if (end != start) take(start, end);
+      cursor_ = end;
+      if (!atChunkEnd(end)) break;
+      if (!nextChunk()) return;
+    }
+    lookAhead();
+  }
+
   // Makes the positions relative to the byte `chunkEnd` of the current chunk,
   // where the next chunk begins.
-  void rebasePositions(int32_t chunkEnd) {
+  void rebasePositions(int64_t chunkEnd) {
     lineStart_ -= chunkEnd;
     previousLineStart_ -= chunkEnd;
     tokenStart_ -= chunkEnd;
+    tokenEnd_ -= chunkEnd;
   }
-  int scanEnd();
+
+  // The token's text is a piece of the current chunk while it can be, and is
+  // copied into textBuffer_ when it cannot: an escape, or a chunk that ends
+  // inside the token or is about to be replaced.
+  void startText(const char* start, std::size_t size) {
+    tokenText_ = {start, size};
+    textInBuffer_ = false;
+  }
+  void appendText(const char* start, const char* end) {
+    if (!textInBuffer_ && (tokenText_.empty() || tokenText_.data() + tokenText_.size() == start)) {
+      const char* first = tokenText_.empty() ? start : tokenText_.data();
+      tokenText_ = {first, static_cast<std::size_t>(end - first)};
+      return;
+    }
+    appendToBuffer(start, static_cast<std::size_t>(end - start));
+  }
+  void appendByte(char byte) { appendToBuffer(&byte, 1); }
+  void appendToBuffer(const char* bytes, std::size_t size);
+  void keepText();
+
+  // The tokenizer's steps.
+  int readToken(bool passDirectives);
+  void applyDirective();
+  int scanToken();
+  // The token that ends at the cursor.
+  int endToken(int token) {
+    tokenEnd_ = positionOf(cursor_);
+    return token;
+  }
+  const char* skipSpaceRun(const char* at);
+  const char* skipSpace();
+  int scanEnd(const char* at);
   bool tokenOnPreviousLine() const;
   void scanNameRest();
-  void skipSpaceInChunk();
-  void appendPlainStringRun();
+  int scanOperator(unsigned char first);
 
+  // Invariant: the cursor stands in chunk_, at most on its terminating 0, and
+  // every byte before it has been read; lineStart_ is the position just past
+  // the last newline counted, which is before the cursor or the one under it.
+  // tokenText_ is a piece of chunk_, or all of textBuffer_ when textInBuffer_.
   LineReader lineReader_;
   const char* lineText_ = nullptr;  // current chunk, borrowed; null after end of input
-  int32_t readPosition_ = 0;
+  // The bytes being read: the current chunk, or an empty text before the first
+  // and after the last; the cursor is the next byte to read.
+  const char* chunk_ = "";
+  const char* cursor_ = chunk_;
+  bool chunkOpensWithNul_ = false;
+  // getChar delivered the byte before the cursor, and nothing was read since.
+  bool canUnget_ = false;
   int32_t lineNumber_ = 0;
   int32_t messageCount_ = 0;
-  unsigned char lastChar_ = 0;
-  unsigned char pushedChar_ = 0;
   bool atEnd_ = false;
-  bool skipToLineEnd_ = false;
   int32_t numberValue_ = 0;
-  std::string tokenText_;
+  std::string_view tokenText_;
+  std::string textBuffer_;
+  bool textInBuffer_ = false;
+  int keyword_ = KeywordIndex::kNone;
+  const KeywordIndex* keywords_ = nullptr;
   int32_t pushedToken_ = 0;
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 
-  // A NUL byte of the source is delivered as 0 like the end of input, but unlike
-  // the end it can be put back; these tell the two apart.
-  bool lastCharWasNul_ = false;
-  bool charPushed_ = false;
   // The token delivered last is the end of input itself, not a bad token.
   bool lastTokenAtEnd_ = false;
   // A TK_END for a bad token is kept by backspaceToken like any other token.
   bool badEndPushed_ = false;
 
-  // Token locations, as positions relative to the current chunk's first byte, so
-  // that a position in a chunk is its readPosition_. Those of earlier chunks
-  // are negative; a line may run through any number of chunks.
+  // Token locations, as positions relative to the current chunk's first byte.
+  // Those of earlier chunks are negative; a line may run through any number of
+  // chunks.
   int64_t lineStart_ = 0;  // the first byte of the line that lineNumber_ counts
   int64_t previousLineStart_ = 0;
   int64_t tokenStart_ = 0;  // the first byte of the token scanned last
+  int64_t tokenEnd_ = 0;    // just past its last byte
 
   // Every report since initSource, with the location of the token read last.
   struct Report {

@@ -1,10 +1,12 @@
 // The tokenizer: scanToken recognises one token from characters, getToken adds
 // the one-token pushback and swallows comments, nextToken also swallows
-// directives and applies "#PUBLIC".
+// directives and applies "#PUBLIC". The first character of a token says by one
+// table what it begins.
 #include "lexer/tokenizer.h"
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "lexer/input_source.h"
@@ -91,61 +93,101 @@ constexpr Comparison kComparisons[] = {
     {'>', TK_GE, TK_GE_NUM},
 };
 
-bool beginsOperator(unsigned char c) {
-  for (const Pairing& pair : kPairs) {
-    if (pair.first == c) return true;
+// What may follow the first character of an operator: the comparison that "="
+// makes of it, and its pairs from kPairs.
+struct Continuations {
+  int plain = 0;    // the token of the character and "=", or 0 for none
+  int numeric = 0;  // the token of the character, "=" and "#"
+  std::array<unsigned char, 2> second{};
+  std::array<int, 2> paired{};
+};
+
+constexpr std::array<Continuations, 256> makeContinuations() {
+  std::array<Continuations, 256> rows{};
+  for (const Comparison& comparison : kComparisons) {
+    rows[comparison.first].plain = comparison.plain;
+    rows[comparison.first].numeric = comparison.numeric;
   }
-  return c == '!';
+  for (const Pairing& pair : kPairs) {
+    Continuations& row = rows[pair.first];
+    // Evaluated at compile time, a third pair fails the build.
+    if (row.second[1] != 0) throw std::logic_error("more than two pairs");
+    const std::size_t slot = row.second[0] == 0 ? 0 : 1;
+    row.second[slot] = pair.second;
+    row.paired[slot] = pair.paired;
+  }
+  return rows;
 }
+
+constexpr std::array<Continuations, 256> kContinuations = makeContinuations();
+
+// What the first character of a token begins; kAlone is a token of its own,
+// and kEnd the 0 of a NUL byte or of the end of input.
+enum class Start : uint8_t { kAlone, kName, kDigit, kZero, kQuote, kHash, kOperator, kEnd };
+
+constexpr std::array<Start, 256> makeStarts() {
+  std::array<Start, 256> starts{};
+  for (int c = 0; c < 256; ++c) {
+    const Continuations& row = kContinuations[c];
+    if (row.plain != 0 || row.second[0] != 0) starts[c] = Start::kOperator;
+    if ((kClasses[c] & kNameStart) != 0) starts[c] = Start::kName;
+  }
+  for (int c = '1'; c <= '9'; ++c) starts[c] = Start::kDigit;
+  starts['0'] = Start::kZero;
+  starts['"'] = Start::kQuote;
+  starts['#'] = Start::kHash;
+  starts[0] = Start::kEnd;
+  return starts;
+}
+
+constexpr std::array<Start, 256> kStarts = makeStarts();
 
 }  // namespace
 
-// Appends the characters of a name up to the first that cannot belong to one,
-// which is put back. Names never hold a newline, so the run inside the current
-// chunk is taken in one piece.
+// Appends the characters of a name up to the first that cannot belong to one.
 void InputSource::scanNameRest() {
-  if (!charPushed_ && lineText_ != nullptr) {
-    const char* run = lineText_ + readPosition_;
-    const char* end = run;
-    while (isNameChar(static_cast<unsigned char>(*end))) ++end;
-    if (end != run) {
-      tokenText_.append(run, end);
-      readPosition_ += static_cast<int32_t>(end - run);
-      lastChar_ = static_cast<unsigned char>(end[-1]);
-      lastCharWasNul_ = false;
-    }
-  }
-  unsigned char c;
-  for (c = getChar(); isNameChar(c); c = getChar()) tokenText_ += static_cast<char>(c);
-  ungetChar();
+  readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
 }
 
-// Skips the white space that the current chunk holds without going through
-// getChar, counting its newlines the same way.
-void InputSource::skipSpaceInChunk() {
-  if (charPushed_ || lineText_ == nullptr) return;
-  const char* start = lineText_ + readPosition_;
-  const char* end = start;
-  for (; isSpace(static_cast<unsigned char>(*end)); ++end) {
-    if (*end == '\n') countLine(static_cast<int32_t>(end - lineText_) + 1);
+// Passes over the white space from `at` on in the current chunk, counting its
+// newlines, and returns the byte after it.
+const char* InputSource::skipSpaceRun(const char* at) {
+  for (; isSpace(static_cast<unsigned char>(*at)); ++at) {
+    if (*at == '\n') countNewline(at);
   }
-  if (end == start) return;
-  readPosition_ += static_cast<int32_t>(end - start);
-  lastChar_ = static_cast<unsigned char>(end[-1]);
-  lastCharWasNul_ = false;
+  return at;
+}
+
+// Returns where the next token begins without reading it: a byte of the
+// current chunk, or the 0 of a NUL byte or of the end of input. White space
+// that runs to the end of a chunk goes on in the next.
+inline const char* InputSource::skipSpace() {
+  const char* const at = skipSpaceRun(cursor_);
+  if (!atChunkEnd(at)) return at;
+  cursor_ = at;
+  // The text of the token before is not kept for the chunks to come.
+  startText(nullptr, 0);
+  while (nextChunk()) {
+    cursor_ = skipSpaceRun(cursor_);
+    if (!atChunkEnd(cursor_)) break;
+  }
+  return cursor_;
 }
 
 // The end of the source has no byte of its own: it stands just past the last
 // one. A NUL byte of the source is a bad token where it stands.
-int InputSource::scanEnd() {
-  tokenStart_ = readPosition_ - (atEnd_ ? 0 : 1);
+int InputSource::scanEnd(const char* at) {
+  startText(nullptr, 0);
+  tokenStart_ = positionOf(at);
   lastTokenAtEnd_ = atEnd_;
+  cursor_ = atEnd_ ? at : at + 1;
+  tokenEnd_ = positionOf(cursor_);
   return TK_END;
 }
 
 // Only the token's first byte is recorded while scanning; its line follows from
-// the line starts. A token holds no line end, but the character read after it
-// may be one, and then the line count has already moved on by one.
+// the line starts. A token holds no line end, but the character looked at after
+// it may be one, and then the line count has already moved on by one.
 bool InputSource::tokenOnPreviousLine() const {
   return tokenStart_ < lineStart_;
 }
@@ -159,110 +201,115 @@ int64_t InputSource::tokenColumn() const {
   return tokenStart_ - (tokenOnPreviousLine() ? previousLineStart_ : lineStart_) + 1;
 }
 
-// Nothing is read between the end of one token and the start of the next, so
-// the token ends where reading stands, less the character put back after it. A
-// literal left open also took its line end, which belongs to no token.
 SourceLocation InputSource::tokenLocation() const {
-  int64_t end = readPosition_;
-  if (charPushed_ || (lastChar_ == '\n' && end > tokenStart_)) --end;
   const int64_t column = tokenColumn();
-  return {tokenLine(), column, column + (end - tokenStart_)};
+  return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
 }
 
-int InputSource::scanToken() {
-  tokenText_.clear();
+// Recognises one token from characters.
+inline int InputSource::scanToken() {
+  const char* const at = skipSpace();
+  const unsigned char c = static_cast<unsigned char>(*at);
   lastTokenAtEnd_ = false;
-  if (skipToLineEnd_) {
-    skipToLineEnd_ = false;
-    unsigned char c;
-    do {
-      c = getChar();
-    } while (c != '\n' && c != 0);
-    if (c == 0) return scanEnd();
-    ungetChar();
-  }
-  skipSpaceInChunk();
-  unsigned char c;
-  do {
-    c = getChar();
-  } while (isSpace(c));
-  if (c == 0) return scanEnd();
-  // The token begins with the byte just delivered.
-  tokenStart_ = readPosition_ - 1;
-  tokenText_ += static_cast<char>(c);
-
-  if (isNameStart(c)) {
-    scanNameRest();
-    return TK_NAME;
-  }
-  if (c >= '1' && c <= '9') {
-    scanDecimal(c);
-    return TK_NUMBER;
-  }
-  if (c == '0') {
-    const unsigned char next = getChar();
-    if (next == 'x' || next == 'X') {
-      scanHex();
-    } else {
-      ungetChar();
+  tokenStart_ = positionOf(at);
+  startText(at, 1);
+  cursor_ = at + 1;
+  switch (kStarts[c]) {
+    case Start::kAlone:
+      return endToken(kCharacterTokens[c]);
+    case Start::kName:
+      scanNameRest();
+      keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
+      return endToken(TK_NAME);
+    case Start::kDigit:
       scanDecimal(c);
+      return endToken(TK_NUMBER);
+    case Start::kZero: {
+      const unsigned char next = lookAhead();
+      if (next == 'x' || next == 'X') {
+        ++cursor_;
+        scanHex();
+      } else {
+        scanDecimal(c);
+      }
+      return endToken(TK_NUMBER);
     }
-    return TK_NUMBER;
+    case Start::kQuote:
+      return scanString();
+    case Start::kHash:
+      if (!isNameStart(lookAhead())) return endToken(TK_HASH);
+      scanNameRest();
+      return endToken(TK_DIRECTIVE);
+    case Start::kOperator:
+      return endToken(scanOperator(c));
+    case Start::kEnd:
+      break;
   }
-  if (c == '"') return scanString();
-  if (c == '#') {
-    const unsigned char next = getChar();
-    ungetChar();
-    if (!isNameStart(next)) return TK_HASH;
-    scanNameRest();
-    return TK_DIRECTIVE;
-  }
-  // Only an operator may go on into a second character.
-  if (!beginsOperator(c)) return kCharacterTokens[c];
-
-  const unsigned char next = getChar();
-  for (const Comparison& comparison : kComparisons) {
-    if (comparison.first != c || next != '=') continue;
-    tokenText_ += '=';
-    if (getChar() == '#') {
-      tokenText_ += '#';
-      return comparison.numeric;
-    }
-    ungetChar();
-    return comparison.plain;
-  }
-  for (const Pairing& pair : kPairs) {
-    if (pair.first == c && pair.second == next) {
-      tokenText_ += static_cast<char>(next);
-      return pair.paired;
-    }
-  }
-  ungetChar();
-  return kCharacterTokens[c];
+  return scanEnd(at);
 }
 
-int InputSource::getToken() {
-  if (pushedToken_ != 0) return takePushedToken();
-  if (badEndPushed_) {
+// Only an operator may go on into a second character, and a comparison into a
+// third.
+int InputSource::scanOperator(unsigned char first) {
+  const Continuations& row = kContinuations[first];
+  const auto takeNext = [this] {
+    appendText(cursor_, cursor_ + 1);
+    ++cursor_;
+  };
+  const unsigned char next = lookAhead();
+  if (next == '=' && row.plain != 0) {
+    takeNext();
+    if (lookAhead() != '#') return row.plain;
+    takeNext();
+    return row.numeric;
+  }
+  for (std::size_t slot = 0; slot < row.second.size(); ++slot) {
+    if (row.second[slot] != 0 && row.second[slot] == next) {
+      takeNext();
+      return row.paired[slot];
+    }
+  }
+  return kCharacterTokens[first];
+}
+
+// The next token, with comments passed over, and with `passDirectives` also
+// the directives, whose "#PUBLIC" is applied.
+inline int InputSource::readToken(bool passDirectives) {
+  int token = 0;
+  if (pushedToken_ != 0) {
+    token = takePushedToken();
+    if (!passDirectives || token != TK_DIRECTIVE) return token;
+    applyDirective();
+  } else if (badEndPushed_) {
     badEndPushed_ = false;
     lastToken_ = TK_END;
     lastTokenAtEnd_ = false;
     return TK_END;
   }
   for (;;) {
-    lastToken_ = scanToken();
-    if (lastToken_ != TK_COMMENT) return lastToken_;
-    skipToLineEnd_ = true;
+    token = scanToken();
+    if (token == TK_COMMENT) {
+      readWhile([](unsigned char c) { return c != '\n' && c != 0; },
+                [](const char*, const char*) {});
+    } else if (passDirectives && token == TK_DIRECTIVE) {
+      applyDirective();
+    } else {
+      lastToken_ = token;
+      return token;
+    }
   }
 }
 
+void InputSource::applyDirective() {
+  if (tokenText_ == kPublicDirective) publicMode_ = true;
+}
+
+int InputSource::getToken() {
+  return readToken(false);
+}
+
 int InputSource::nextTokenSlowly() {
-  int token = getToken();
-  while (token == TK_DIRECTIVE) {
-    if (tokenText_ == kPublicDirective) publicMode_ = true;
-    token = getToken();
-  }
-  return token;
+  return readToken(true);
 }
 
 // One token of lookahead. The end of input is not stored, so it is scanned
@@ -278,10 +325,6 @@ void InputSource::backspaceTokenSlowly() {
   } else {
     pushedToken_ = lastToken_;
   }
-}
-
-bool InputSource::atRealEnd() const {
-  return lastTokenAtEnd_;
 }
 
 }  // namespace solvane

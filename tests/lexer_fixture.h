@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,12 +27,24 @@ class InputSourceProbe {
 
 class LexerTest : public ::testing::Test {
  protected:
-  // Serves the chunks as given, one per call of the LineReader.
+  // Serves the chunks as given, one per call of the LineReader, each in the
+  // same buffer, which is scribbled over first: like the driver's reader, a
+  // chunk is valid only until the next call.
   void feedChunks(std::vector<std::string> chunks) {
     chunks_ = std::move(chunks);
     next_ = 0;
+    std::size_t longest = 0;
+    for (const std::string& chunk : chunks_) longest = std::max(longest, chunk.size());
+    buffer_.assign(longest + 1, '\0');
     source.initSource(
-        [this](int) { return next_ < chunks_.size() ? chunks_[next_++].c_str() : nullptr; },
+        [this](int) -> const char* {
+          if (next_ == chunks_.size()) return nullptr;
+          std::fill(buffer_.begin(), buffer_.end(), '~');
+          const std::string& chunk = chunks_[next_++];
+          std::copy(chunk.begin(), chunk.end(), buffer_.begin());
+          buffer_[chunk.size()] = '\0';
+          return buffer_.data();
+        },
         [this](const char* line) {
           messages.emplace_back(line);
           return 0;
@@ -57,6 +70,7 @@ class LexerTest : public ::testing::Test {
  private:
   std::vector<std::string> chunks_;
   std::size_t next_ = 0;
+  std::vector<char> buffer_;
 };
 
 }  // namespace solvane::test

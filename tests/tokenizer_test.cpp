@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lexer/input_source.h"
+#include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
 #include "lexer_fixture.h"
 #include "platform/platform.h"
@@ -39,7 +41,8 @@ std::vector<Tok> tokensOf(InputSource& source) {
       EXPECT_EQ(source.tokenText(), "");
       return tokens;
     }
-    tokens.push_back({code, source.tokenText(), code == TK_NUMBER ? source.numberValue() : 0});
+    tokens.push_back(
+        {code, std::string(source.tokenText()), code == TK_NUMBER ? source.numberValue() : 0});
   }
   ADD_FAILURE() << "no end of input";
   return tokens;
@@ -205,7 +208,7 @@ TEST_F(LexerTest, ChunkBoundariesDoNotChangeTheTokens) {
       const int code = source.nextToken();
       if (code == TK_END && source.atRealEnd()) return seen;
       seen.tokens.push_back(
-          {code, source.tokenText(), code == TK_NUMBER ? source.numberValue() : 0});
+          {code, std::string(source.tokenText()), code == TK_NUMBER ? source.numberValue() : 0});
       seen.lines.push_back(source.lineNumber());
     }
   };
@@ -267,6 +270,32 @@ TEST_F(LexerTest, NulByteIsABadTokenWhereverItStands) {
     feedChunks(chunks);
     EXPECT_EQ(tokensOf(source), expected) << "first chunk \"" << chunks[0] << "\"";
   }
+}
+
+// A name comes with the row of the keyword it names in the table given to the
+// source, also when a chunk ends inside it and when it is put back.
+TEST_F(LexerTest, NameTokensCarryTheirKeywordRow) {
+  struct Row {
+    std::string_view keyword;
+  };
+  static constexpr Row kRows[] = {{"$IF"}, {"$WHILE"}};
+  static constexpr KeywordIndex kKeywords{kRows, &Row::keyword};
+
+  feed("$IF");
+  EXPECT_EQ(source.nextToken(), TK_NAME);
+  EXPECT_EQ(source.keyword(), KeywordIndex::kNone);  // no table yet
+
+  source.setKeywords(kKeywords);
+  feedChunks({"$IF x $if $IFF $WH", "ILE #$IF\n$WHILE"});
+  const std::vector<int> expected = {
+      0, KeywordIndex::kNone, KeywordIndex::kNone, KeywordIndex::kNone, 1, 1};
+  std::vector<int> rows;
+  while (source.nextToken() == TK_NAME) {
+    source.backspaceToken();
+    source.nextToken();
+    rows.push_back(source.keyword());
+  }
+  EXPECT_EQ(rows, expected);
 }
 
 TEST_F(LexerTest, RealEndIsToldFromABadEnd) {
