@@ -75,16 +75,13 @@ void CodeBuffer::setWord(uint32_t address, uint32_t word) {
   words[address] = word;
 }
 
-void CodeBuffer::emit(uint32_t word) {
-  if (count >= capacity) {
-    uint32_t grown = 0;
-    if (!grownCapacity(capacity, grown)) outOfCodeMemory();
-    void* block = reallocate_(words, static_cast<std::size_t>(grown) * sizeof(uint32_t));
-    if (block == nullptr) outOfCodeMemory();
-    words = static_cast<uint32_t*>(block);
-    capacity = grown;
-  }
-  words[count++] = word;
+void CodeBuffer::grow() {
+  uint32_t grown = 0;
+  if (!grownCapacity(capacity, grown)) outOfCodeMemory();
+  void* block = reallocate_(words, static_cast<std::size_t>(grown) * sizeof(uint32_t));
+  if (block == nullptr) outOfCodeMemory();
+  words = static_cast<uint32_t*>(block);
+  capacity = grown;
 }
 
 uint32_t CodeBuffer::emitJumpForward() {

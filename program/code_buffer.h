@@ -25,7 +25,11 @@ class CodeBuffer {
   void reset();
   uint32_t getWord(uint32_t address) const { return words[address]; }
   void setWord(uint32_t address, uint32_t word);  // warns on address 0
-  void emit(uint32_t word);
+  // Every word goes through here, so the buffer grows out of line.
+  void emit(uint32_t word) {
+    if (count >= capacity) grow();
+    words[count++] = word;
+  }
 
   // Emitting operations; those returning an address return the new jump's own.
   uint32_t emitJumpForward();
@@ -62,6 +66,8 @@ class CodeBuffer {
   uint32_t maxWords = kOperandLimit;
 
  private:
+  void grow();
+
   Reallocate reallocate_;
   bool addressOverflow_ = false;
 };
