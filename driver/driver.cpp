@@ -54,10 +54,12 @@ Outputs& outputs() {
 }
 
 // The compiler's process-wide objects. They live until the process ends, also
-// when it ends through a fatal exit.
+// when it ends through a fatal exit, and are never destroyed: the process ends
+// right after the run, which releases their memory at once, while taking the
+// tables down one by one would only cost time. Tests build their own.
 Compilation& compilation() {
-  static Compilation instance;
-  return instance;
+  static Compilation* const instance = new Compilation;
+  return *instance;
 }
 
 // The MessageSink: one diagnostic line on standard error.
