@@ -63,7 +63,7 @@ class Parser {
   static const KeywordStatement kKeywordStatements[];
   int compileStatement();
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
-  int compileCallOrAssignment(const std::string& name);
+  int compileCallOrAssignment(std::string_view name);  // an interned name
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment();
   int compileIf();
@@ -161,6 +161,8 @@ class Parser {
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
+  // Adjacent string literals joined into one text; kept to reuse its memory.
+  std::string joinedLiterals_;
 };
 
 }  // namespace solvane

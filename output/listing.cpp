@@ -100,7 +100,7 @@ class FunctionIndex {
       for (const Definition* entry = scope.definitions.head; entry != nullptr;
            entry = entry->next) {
         if (isUserFunction(*entry)) {
-          nameAt_.emplace(static_cast<uint32_t>(entry->value), &entry->name);
+          nameAt_.emplace(static_cast<uint32_t>(entry->value), entry->name);
         }
       }
     });
@@ -108,11 +108,11 @@ class FunctionIndex {
 
   std::string nameAt(uint32_t address) const {
     const auto found = nameAt_.find(address);
-    return found == nameAt_.end() ? std::string() : *found->second;
+    return found == nameAt_.end() ? std::string() : std::string(found->second);
   }
 
  private:
-  std::unordered_map<uint32_t, const std::string*> nameAt_;
+  std::unordered_map<uint32_t, std::string_view> nameAt_;
 };
 
 bool put(std::FILE* stream, const std::string& text) {

@@ -7,49 +7,52 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "program/name_table.h"
 
 namespace solvane {
 
 class CodeBuffer;
 struct SystemFunction;
+struct SymbolStore;
+struct ScopeIndex;
 
 struct Definition;
 
-// A singly linked list of owned definitions, newest first.
+// A singly linked list of definitions, newest first. The entries belong to the
+// storage of the tree that holds the list.
 struct DefinitionList {
   Definition* head = nullptr;
   uint32_t size = 0;
 
-  Definition* pushFront(std::string_view name);
-  void clear();  // destroys the entries from the head
+  void pushFront(Definition& entry);
 };
 
 struct Definition {
   char tag[4] = {'d', 'e', 'f', '\0'};
+  int32_t value = -1;
   Definition* next = nullptr;
-  std::string name;
+  // Made by a scope, the name is interned in its tree's name table.
+  std::string_view name;
+  DefinitionList parameters;
+  DefinitionList locals;
+  std::string_view defaultValue;
   uint8_t isPrototype = 0;
   uint8_t isFunction = 0;
   uint8_t isFrameVariable = 0;
   uint8_t isLocal = 0;
   uint8_t isSystem = 0;
   uint8_t isPublic = 0;
-  DefinitionList parameters;
-  DefinitionList locals;
-  std::string defaultValue;
-  int32_t value = -1;
   uint8_t returnType = 0;
   uint8_t parameterTypes[5] = {};
 
   Definition() = default;
+  // Views `entryName`, which must outlive the entry.
   explicit Definition(std::string_view entryName) : name(entryName) {}
   ~Definition();  // warns when still linked, as a list must unlink first
   Definition(const Definition&) = delete;
   Definition& operator=(const Definition&) = delete;
 
-  Definition* addParameter(std::string_view parameterName);
-  Definition* addLocal(std::string_view localName);
   int countParameters() const { return static_cast<int>(parameters.size); }
   int countLocals() const { return static_cast<int>(locals.size); }
   bool lacksParameter(int position) const;
@@ -60,40 +63,62 @@ struct Definition {
 inline constexpr std::string_view kSystemDictionaryName = "system";
 inline constexpr std::string_view kRootDictionaryName = "root";
 
-// Entries and child scopes must be added through addDefinition and
-// addChildDictionary, which keep the name indexes that the searches use.
+// A scope built by its constructor is the top of a tree: it owns the storage of
+// every entry, parameter, local and child scope made below it, an arena that is
+// released whole when the top is destroyed. Its names are interned in the name
+// table of the parent's chain, or in a table of its own when it has no parent,
+// so that all the scopes a lookup walks share one table.
+//
+// Entries and child scopes must be added through the operations below, which
+// keep the name indexes that the searches use.
 struct Dictionary {
   char tag[4] = {'d', 'i', 'c', '\0'};
-  std::string name;
+  uint32_t childCount = 0;
+  std::string_view name;
   Dictionary* parent = nullptr;
   Dictionary* nextSibling = nullptr;
   Dictionary* firstChild = nullptr;
   DefinitionList definitions;
 
   explicit Dictionary(std::string_view scopeName, Dictionary* parentScope = nullptr);
-  ~Dictionary();  // destroys the definitions and every child scope
+  ~Dictionary();  // a top releases its tree's storage; no other scope is destroyed
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
 
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
   Dictionary* addChildDictionary(std::string_view childName);
+  // A new head of `function`'s parameters or locals, made in this scope's tree,
+  // which must be the tree that holds `function`.
+  Definition* addParameter(Definition& function, std::string_view parameterName);
+  Definition* addLocal(Definition& function, std::string_view localName);
+  // Stored with the tree, for a parameter's default value.
+  std::string_view keepText(std::string_view text);
+
   Definition* findDefinition(std::string_view entryName) const;
   // The newest child scope with this name, or nullptr.
   Dictionary* findChild(std::string_view childName) const;
-  // Unlinks the newest child (which must be `child`) and destroys it.
+  // The same searches for a name interned in names(): they compare addresses
+  // only. A view with a null data pointer finds nothing.
+  Definition* findInternedDefinition(std::string_view interned) const;
+  Dictionary* findInternedChild(std::string_view interned) const;
+  NameTable& names() const;
+
+  // Unlinks the newest child, which must be `child`. Its storage stays with the
+  // tree until the tree is released.
   void removeFirstChild(Dictionary* child);
   // The parentless scope named "system", where the lookups meet the catalogue.
   bool isSystemDictionary() const;
 
  private:
-  // Name indexes over `definitions` and the children: each name maps to its newest
-  // holder. The keys view the names of the entries, which never change or move.
-  std::unordered_map<std::string_view, Definition*> newestDefinition_;
-  std::unordered_map<std::string_view, Dictionary*> newestChild_;
-  // The next older sibling with the same name, which becomes the newest again
-  // when this scope is removed.
-  Dictionary* olderNamesake_ = nullptr;
+  Dictionary(SymbolStore& store, std::string_view internedName, Dictionary* parentScope);
+  Definition* makeEntry(std::string_view entryName);
+  ScopeIndex& index();
+  void indexChildren();
+
+  SymbolStore* store_;
+  // Made once a list grows too long to walk; see symbol_table.cpp.
+  ScopeIndex* index_ = nullptr;
 };
 
 // The nearest scope of that name among the children of `scope` and of each of its
@@ -104,6 +129,8 @@ Dictionary* findDictionary(Dictionary* scope, std::string_view name);
 // the catalogue, which imports a system function on first use. "f@g@x" reaches
 // into the scopes of other functions.
 Definition* lookupName(Dictionary* scope, std::string_view name);
+// The same for a name interned in the scope's names(), which saves hashing it.
+Definition* lookupInternedName(Dictionary* scope, std::string_view interned);
 
 Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
 
