@@ -138,7 +138,7 @@ int Parser::compileFormalParameters(Definition& function, const Definition* prot
       return fail(msg::kPrototypeFewer);
     }
     Dictionary& scope = *compiler_.declarationScope;
-    Definition& parameter = *scope.addParameter(function, source_.tokenText());
+    NameEntry& parameter = *scope.addParameter(function, source_.tokenText());
     ++count;
     if (accept(TK_ASSIGN)) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);

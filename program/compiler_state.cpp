@@ -31,7 +31,7 @@ void Compiler::resetCompiler() {
 // the head of the scope, the scope lists them in declaration order.
 void Compiler::enterParameters(Definition& function, Dictionary& scope) {
   int32_t offset = 0;
-  for (const Definition* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
+  for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
     Definition* variable = scope.addDefinition(entry->name);
     variable->isFrameVariable = 1;
     variable->value = offset++;

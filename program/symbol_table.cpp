@@ -53,14 +53,6 @@ struct SymbolStore {
   std::vector<std::unique_ptr<ScopeIndex>> indexes;
 };
 
-// Lists
-
-void DefinitionList::pushFront(Definition& entry) {
-  entry.next = head;
-  head = &entry;
-  ++size;
-}
-
 // Definitions
 
 // Entries of a tree are never destroyed one by one; a definition destroyed on its
@@ -152,14 +144,20 @@ void Dictionary::indexChildren() {
   built.childrenIndexed = true;
 }
 
-Definition* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
-  Definition* entry = makeEntry(parameterName);
+NameEntry* Dictionary::makeNameEntry(std::string_view entryName) {
+  NameEntry* entry = store_->arena.make<NameEntry>();
+  entry->name = names().intern(entryName);
+  return entry;
+}
+
+NameEntry* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
+  NameEntry* entry = makeNameEntry(parameterName);
   function.parameters.pushFront(*entry);
   return entry;
 }
 
-Definition* Dictionary::addLocal(Definition& function, std::string_view localName) {
-  Definition* entry = makeEntry(localName);
+NameEntry* Dictionary::addLocal(Definition& function, std::string_view localName) {
+  NameEntry* entry = makeNameEntry(localName);
   function.locals.pushFront(*entry);
   return entry;
 }

@@ -17,16 +17,32 @@ struct SystemFunction;
 struct SymbolStore;
 struct ScopeIndex;
 
-struct Definition;
-
-// A singly linked list of definitions, newest first. The entries belong to the
-// storage of the tree that holds the list.
-struct DefinitionList {
-  Definition* head = nullptr;
+// A singly linked list, newest first, of entries that belong to the storage of
+// the tree that holds the list.
+template <typename Entry>
+struct EntryList {
+  Entry* head = nullptr;
   uint32_t size = 0;
 
-  void pushFront(Definition& entry);
+  void pushFront(Entry& entry) {
+    entry.next = head;
+    head = &entry;
+    ++size;
+  }
 };
+
+// An entry of a function's parameter or local list. These lists serve for the
+// counts and the parameters' names and default values, so an entry holds no
+// more than that; the variables that a body finds are definitions of its scope.
+struct NameEntry {
+  NameEntry* next = nullptr;
+  std::string_view name;
+  std::string_view defaultValue;  // a formal parameter's, empty if none is given
+};
+
+struct Definition;
+using DefinitionList = EntryList<Definition>;
+using NameList = EntryList<NameEntry>;
 
 struct Definition {
   char tag[4] = {'d', 'e', 'f', '\0'};
@@ -34,9 +50,8 @@ struct Definition {
   Definition* next = nullptr;
   // Made by a scope, the name is interned in its tree's name table.
   std::string_view name;
-  DefinitionList parameters;
-  DefinitionList locals;
-  std::string_view defaultValue;
+  NameList parameters;
+  NameList locals;
   uint8_t isPrototype = 0;
   uint8_t isFunction = 0;
   uint8_t isFrameVariable = 0;
@@ -90,8 +105,8 @@ struct Dictionary {
   Dictionary* addChildDictionary(std::string_view childName);
   // A new head of `function`'s parameters or locals, made in this scope's tree,
   // which must be the tree that holds `function`.
-  Definition* addParameter(Definition& function, std::string_view parameterName);
-  Definition* addLocal(Definition& function, std::string_view localName);
+  NameEntry* addParameter(Definition& function, std::string_view parameterName);
+  NameEntry* addLocal(Definition& function, std::string_view localName);
   // Stored with the tree, for a parameter's default value.
   std::string_view keepText(std::string_view text);
 
@@ -113,6 +128,7 @@ struct Dictionary {
  private:
   Dictionary(SymbolStore& store, std::string_view internedName, Dictionary* parentScope);
   Definition* makeEntry(std::string_view entryName);
+  NameEntry* makeNameEntry(std::string_view entryName);
   ScopeIndex& index();
   void indexChildren();
 

@@ -16,9 +16,10 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-std::vector<std::string> namesOf(const DefinitionList& list) {
+template <typename Entry>
+std::vector<std::string> namesOf(const EntryList<Entry>& list) {
   std::vector<std::string> names;
-  for (const Definition* entry = list.head; entry != nullptr; entry = entry->next) {
+  for (const Entry* entry = list.head; entry != nullptr; entry = entry->next) {
     names.emplace_back(entry->name);
   }
   return names;
@@ -77,7 +78,7 @@ TEST_F(SymbolTables, NewEntriesStartBlank) {
             0);
   EXPECT_EQ(entry->countParameters(), 0);
   EXPECT_EQ(entry->countLocals(), 0);
-  EXPECT_EQ(entry->defaultValue, "");
+  EXPECT_EQ(compiler.root->addParameter(*entry, "p")->defaultValue, "");
   EXPECT_EQ(entry->returnType, 0);
   for (uint8_t type : entry->parameterTypes) EXPECT_EQ(type, 0);
   EXPECT_EQ(compiler.root->addFunctionDefinition("f")->isFunction, 1);
