@@ -51,6 +51,7 @@ class ConstantPool {
     };
     static bool isEmpty(const Slot& slot) { return slot.index == 0; }
     static uint64_t hashOf(const Slot& slot) { return slot.hash; }
+    static constexpr std::size_t kMaxLoadPercent = 75;
   };
 
   // Adds a quarter of the capacity, at least one slot.

@@ -40,6 +40,7 @@ class NameIndex {
     using Slot = Entry*;
     static bool isEmpty(Slot slot) { return slot == nullptr; }
     static uint64_t hashOf(Slot slot) { return hashPointer(slot->name.data()); }
+    static constexpr std::size_t kMaxLoadPercent = 50;
   };
 
   static uint64_t hashOf(const Entry* entry) { return hashPointer(entry->name.data()); }

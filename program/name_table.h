@@ -46,6 +46,7 @@ class NameTable {
     using Slot = const Record*;
     static bool isEmpty(Slot slot) { return slot == nullptr; }
     static uint64_t hashOf(Slot slot) { return slot->hash; }
+    static constexpr std::size_t kMaxLoadPercent = 50;
   };
 
   static auto matching(std::string_view text, uint32_t hash) {

@@ -3,9 +3,9 @@
 // itself (a pointer or a small record), so that an index costs a few bytes per
 // entry and no allocation of its own.
 //
-// Invariants: at most half the slots are in use, so every probe sequence ends at
-// an empty slot; an entry sits at the first free slot at or after its home slot
-// (hash & mask) at the time it was added, and entries are never removed, so a
+// Invariants: at most the traits' share of the slots is in use, and never all of
+// them, so every probe sequence ends at an empty slot; an entry sits at the first free slot at or
+// after its home slot (hash & mask) at the time it was added, and entries are never removed, so a
 // search may stop at the first empty slot it meets.
 #pragma once
 
@@ -66,6 +66,10 @@ inline uint64_t hashText(std::string_view text) {
 //   using Slot = ...;                        // trivially copyable; Slot{} is empty
 //   static bool isEmpty(const Slot&);
 //   static uint64_t hashOf(const Slot&);     // to place the slots again on growth
+//   static constexpr std::size_t kMaxLoadPercent = ...;  // below 100
+//
+// A table whose slots must be followed to be compared keeps a low load, so that
+// a search meets few slots; one whose slots hold a hash can be fuller.
 template <typename Traits>
 class OpenHashTable {
  public:
@@ -87,7 +91,7 @@ class OpenHashTable {
   // of this hash. The reference holds until the next insert.
   template <typename Matches>
   std::pair<Slot&, bool> insert(uint64_t hash, Matches&& matches) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if ((used_ + 1) * 100 > slots_.size() * Traits::kMaxLoadPercent) grow();
     for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       Slot& slot = slots_[at];
       if (Traits::isEmpty(slot)) {

@@ -87,6 +87,7 @@ struct NumberSlots {
   static bool isEmpty(Slot slot) { return slot == 0; }
   static uint64_t hashOf(Slot slot) { return hash(slot); }
   static uint64_t hash(uint32_t number) { return number % 7; }  // many collide
+  static constexpr std::size_t kMaxLoadPercent = 90;
 };
 
 TEST(OpenHashTable, FindsEveryEntryThroughCollisionsAndGrowth) {
@@ -97,7 +98,8 @@ TEST(OpenHashTable, FindsEveryEntryThroughCollisionsAndGrowth) {
     auto [slot, found] = table.insert(NumberSlots::hash(number), same);
     ASSERT_FALSE(found) << number;
     slot = number;
-    ASSERT_LE(table.size() * 2, table.capacity());
+    ASSERT_LE(table.size() * 100, table.capacity() * NumberSlots::kMaxLoadPercent);
+    ASSERT_LT(table.size(), table.capacity());
   }
   for (uint32_t number = 1; number <= 3000; ++number) {
     auto same = [number](uint32_t slot) { return slot == number; };
