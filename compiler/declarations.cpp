@@ -96,7 +96,7 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (source_.publicMode()) isPublic = true;
 
   if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
-  const std::string_view name = compiler_.declarationScope->names().intern(source_.tokenText());
+  const CountedText name = compiler_.declarationScope->names().intern(source_.tokenText());
   const Definition* found = lookupInternedName(compiler_.declarationScope, name);
   if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
   const Definition* prototype = found;

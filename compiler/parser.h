@@ -13,6 +13,7 @@
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
 #include "program/code_words.h"
+#include "program/counted_text.h"
 
 namespace solvane {
 
@@ -63,7 +64,7 @@ class Parser {
   static const KeywordStatement kKeywordStatements[];
   int compileStatement();
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
-  int compileCallOrAssignment(std::string_view name);  // an interned name
+  int compileCallOrAssignment(CountedText name);  // an interned name
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment();
   int compileIf();

@@ -35,7 +35,7 @@ int Parser::compileStatement() {
     return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
   // Interned, the name outlasts the token for the message at the statement's end.
-  const std::string_view first = compiler_.lookupScope->names().intern(source_.tokenText());
+  const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
   const auto isKeyword = [&first](const KeywordStatement& each) { return each.keyword == first; };
   const auto* keyword = std::ranges::find_if(kKeywordStatements, isKeyword);
   if (keyword != std::ranges::end(kKeywordStatements)) {
@@ -60,7 +60,7 @@ int Parser::expectStatementEnd(std::string_view message, std::string_view argume
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment, which reads the name again.
-int Parser::compileCallOrAssignment(std::string_view name) {
+int Parser::compileCallOrAssignment(CountedText name) {
   Definition* definition = lookupInternedName(compiler_.lookupScope, name);
   if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
   if (definition->isFunction) {

@@ -8,11 +8,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <memory_resource>
 #include <new>
 #include <string_view>
 #include <utility>
+
+#include "program/counted_text.h"
 
 namespace solvane {
 
@@ -27,13 +28,10 @@ class Arena {
     return new (memory_.allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
   }
 
-  // A copy of the text followed by a zero byte, so that even an empty copy has an
-  // address of its own.
-  std::string_view copy(std::string_view text) {
-    char* bytes = static_cast<char*>(memory_.allocate(text.size() + 1, 1));
-    if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
-    bytes[text.size()] = '\0';
-    return {bytes, text.size()};
+  // A copy of the text; even an empty copy has an address of its own.
+  CountedText copy(std::string_view text) {
+    return CountedText::store(allocate(CountedText::storedSize(text.size()), alignof(uint32_t)),
+                              text);
   }
 
   // Raw bytes, for a record that a caller lays out itself.

@@ -17,7 +17,7 @@ class CodeBuffer;
 struct Constant {
   char tag[4] = {'C', 'O', 'N', '\0'};
   int32_t index = -1;
-  std::string_view text;  // held by the pool
+  CountedText text;  // held by the pool
 };
 
 class ConstantPool {

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "program/arena.h"
+#include "program/counted_text.h"
 #include "program/open_hash_table.h"
 
 namespace solvane {
@@ -21,38 +23,34 @@ inline constexpr char kQualifierSeparator = '@';
 class NameTable {
  public:
   // The interned copy of `text`, made on first use.
-  std::string_view intern(std::string_view text);
-  // The interned copy, or a view with a null data pointer when `text` was never
-  // interned (and so is the name of nothing).
-  std::string_view find(std::string_view text) const;
+  CountedText intern(std::string_view text);
+  // The interned copy, or the empty handle, whose data pointer is null, when
+  // `text` was never interned (and so is the name of nothing).
+  CountedText find(std::string_view text) const;
 
   std::size_t size() const { return table_.size(); }
 
   // Whether an interned name holds the qualifier separator "@", known without a
   // scan of its text.
-  static bool isQualified(std::string_view interned) {
-    return (reinterpret_cast<const Record*>(interned.data()) - 1)->qualified;
-  }
+  static bool isQualified(CountedText interned) { return interned.flag(); }
 
  private:
-  // Each name is stored as this header, then its bytes and a zero byte.
-  struct Record {
+  // Each name is stored as the 32-bit hash of its text, then as a CountedText
+  // whose flag says whether it is qualified.
+  static uint32_t storedHash(CountedText name) {
     uint32_t hash;
-    uint32_t length : 31;
-    uint32_t qualified : 1;
-    std::string_view text() const { return {reinterpret_cast<const char*>(this + 1), length}; }
-  };
+    std::memcpy(&hash, name.data() - sizeof(uint32_t) - sizeof hash, sizeof hash);
+    return hash;
+  }
   struct Slots {
-    using Slot = const Record*;
-    static bool isEmpty(Slot slot) { return slot == nullptr; }
-    static uint64_t hashOf(Slot slot) { return slot->hash; }
+    using Slot = CountedText;
+    static bool isEmpty(Slot slot) { return slot.data() == nullptr; }
+    static uint64_t hashOf(Slot slot) { return storedHash(slot); }
     static constexpr std::size_t kMaxLoadPercent = 50;
   };
 
   static auto matching(std::string_view text, uint32_t hash) {
-    return [text, hash](const Record* record) {
-      return record->hash == hash && record->text() == text;
-    };
+    return [text, hash](CountedText name) { return storedHash(name) == hash && name == text; };
   }
 
   Arena arena_;

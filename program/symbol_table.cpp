@@ -78,7 +78,7 @@ Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
   name = names().intern(scopeName);
 }
 
-Dictionary::Dictionary(SymbolStore& store, std::string_view internedName, Dictionary* parentScope)
+Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
     : name(internedName), parent(parentScope), store_(&store) {}
 
 Dictionary::~Dictionary() {
@@ -162,7 +162,7 @@ NameEntry* Dictionary::addLocal(Definition& function, std::string_view localName
   return entry;
 }
 
-std::string_view Dictionary::keepText(std::string_view text) {
+CountedText Dictionary::keepText(std::string_view text) {
   return store_->arena.copy(text);
 }
 
@@ -258,7 +258,7 @@ Definition* lookupName(Dictionary* scope, std::string_view name) {
   return lookupUnqualified(scope, names.find(name), name);
 }
 
-Definition* lookupInternedName(Dictionary* scope, std::string_view interned) {
+Definition* lookupInternedName(Dictionary* scope, CountedText interned) {
   if (scope == nullptr) return nullptr;
   if (NameTable::isQualified(interned)) return lookupName(scope, interned);
   return lookupUnqualified(scope, interned, interned);

@@ -36,8 +36,8 @@ struct EntryList {
 // more than that; the variables that a body finds are definitions of its scope.
 struct NameEntry {
   NameEntry* next = nullptr;
-  std::string_view name;
-  std::string_view defaultValue;  // a formal parameter's, empty if none is given
+  CountedText name;
+  CountedText defaultValue;  // a formal parameter's, empty if none is given
 };
 
 struct Definition;
@@ -48,8 +48,8 @@ struct Definition {
   char tag[4] = {'d', 'e', 'f', '\0'};
   int32_t value = -1;
   Definition* next = nullptr;
-  // Made by a scope, the name is interned in its tree's name table.
-  std::string_view name;
+  // Interned in the name table of the tree that holds the entry.
+  CountedText name;
   NameList parameters;
   NameList locals;
   uint8_t isPrototype = 0;
@@ -62,8 +62,7 @@ struct Definition {
   uint8_t parameterTypes[5] = {};
 
   Definition() = default;
-  // Views `entryName`, which must outlive the entry.
-  explicit Definition(std::string_view entryName) : name(entryName) {}
+  explicit Definition(CountedText entryName) : name(entryName) {}
   ~Definition();  // warns when still linked, as a list must unlink first
   Definition(const Definition&) = delete;
   Definition& operator=(const Definition&) = delete;
@@ -89,7 +88,7 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 struct Dictionary {
   char tag[4] = {'d', 'i', 'c', '\0'};
   uint32_t childCount = 0;
-  std::string_view name;
+  CountedText name;
   Dictionary* parent = nullptr;
   Dictionary* nextSibling = nullptr;
   Dictionary* firstChild = nullptr;
@@ -108,7 +107,7 @@ struct Dictionary {
   NameEntry* addParameter(Definition& function, std::string_view parameterName);
   NameEntry* addLocal(Definition& function, std::string_view localName);
   // Stored with the tree, for a parameter's default value.
-  std::string_view keepText(std::string_view text);
+  CountedText keepText(std::string_view text);
 
   Definition* findDefinition(std::string_view entryName) const;
   // The newest child scope with this name, or nullptr.
@@ -126,7 +125,7 @@ struct Dictionary {
   bool isSystemDictionary() const;
 
  private:
-  Dictionary(SymbolStore& store, std::string_view internedName, Dictionary* parentScope);
+  Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
   Definition* makeEntry(std::string_view entryName);
   NameEntry* makeNameEntry(std::string_view entryName);
   ScopeIndex& index();
@@ -146,7 +145,7 @@ Dictionary* findDictionary(Dictionary* scope, std::string_view name);
 // into the scopes of other functions.
 Definition* lookupName(Dictionary* scope, std::string_view name);
 // The same for a name interned in the scope's names(), which saves hashing it.
-Definition* lookupInternedName(Dictionary* scope, std::string_view interned);
+Definition* lookupInternedName(Dictionary* scope, CountedText interned);
 
 Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
 

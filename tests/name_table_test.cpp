@@ -59,6 +59,24 @@ TEST(NameTable, KnowsTheQualifiedNames) {
   EXPECT_FALSE(NameTable::isQualified(names.intern("")));
 }
 
+TEST(CountedText, KeepsItsLengthAndFlagInFrontOfItsBytes) {
+  const CountedText none;
+  EXPECT_EQ(none.data(), nullptr);
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(none.flag());
+  EXPECT_EQ(none, "");
+
+  alignas(uint32_t) char place[CountedText::storedSize(5)];
+  const CountedText flagged = CountedText::store(place, "f@g@x", true);
+  EXPECT_EQ(flagged.data(), place + 4);
+  EXPECT_EQ(flagged.size(), 5u);  // the flag is no part of the length
+  EXPECT_TRUE(flagged.flag());
+  EXPECT_EQ(flagged, "f@g@x");
+  EXPECT_EQ(flagged.data()[5], '\0');
+  EXPECT_FALSE(CountedText::store(place, "f", false).flag());
+}
+
 TEST(Arena, CopiesAreZeroTerminatedAndEachHasItsOwnAddress) {
   Arena arena;
   const std::string_view first = arena.copy("");

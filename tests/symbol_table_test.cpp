@@ -463,7 +463,7 @@ TEST(Definitions, OnlyUserFunctionsWithCodeArePublic) {
       {1, 1, 1, 0, false}, {0, 0, 1, 0, false},
   };
   for (const Case& c : cases) {
-    Definition entry("f");
+    Definition entry;
     entry.isFunction = c.isFunction;
     entry.isSystem = c.isSystem;
     entry.isPublic = c.isPublic;
@@ -474,8 +474,8 @@ TEST(Definitions, OnlyUserFunctionsWithCodeArePublic) {
 }
 
 TEST(Definitions, DestroyingALinkedDefinitionWarns) {
-  Definition successor("next");
-  Definition* linked = new Definition("x");
+  Definition successor;
+  Definition* linked = new Definition;
   linked->next = &successor;
   CaptureStderr();
   delete linked;
