@@ -195,9 +195,8 @@ int Parser::compileVariableDecl() {
   const uint32_t k = operandOf(code_.getWord(start + 1));
 
   if (int code = expect(TK_NAME, msg::kVarName)) return code;
-  Dictionary& scope = *compiler_.lookupScope;
-  Definition& variable = *scope.addDefinition(source_.tokenText());
-  scope.addLocal(*function, variable.name);
+  Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText());
+  function->addLocal();
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;

@@ -156,12 +156,6 @@ NameEntry* Dictionary::addParameter(Definition& function, std::string_view param
   return entry;
 }
 
-NameEntry* Dictionary::addLocal(Definition& function, std::string_view localName) {
-  NameEntry* entry = makeNameEntry(localName);
-  function.locals.pushFront(*entry);
-  return entry;
-}
-
 CountedText Dictionary::keepText(std::string_view text) {
   return store_->arena.copy(text);
 }

@@ -31,9 +31,9 @@ struct EntryList {
   }
 };
 
-// An entry of a function's parameter or local list. These lists serve for the
-// counts and the parameters' names and default values, so an entry holds no
-// more than that; the variables that a body finds are definitions of its scope.
+// An entry of a function's parameter list. The list serves for the count and
+// the parameters' names and default values, so an entry holds no more than
+// that; the variables that a body finds are definitions of its scope.
 struct NameEntry {
   NameEntry* next = nullptr;
   CountedText name;
@@ -51,7 +51,9 @@ struct Definition {
   // Interned in the name table of the tree that holds the entry.
   CountedText name;
   NameList parameters;
-  NameList locals;
+  // The function's local variables serve only for their count; the variables
+  // themselves are definitions of the function's scope.
+  uint32_t localCount = 0;
   uint8_t isPrototype = 0;
   uint8_t isFunction = 0;
   uint8_t isFrameVariable = 0;
@@ -68,7 +70,8 @@ struct Definition {
   Definition& operator=(const Definition&) = delete;
 
   int countParameters() const { return static_cast<int>(parameters.size); }
-  int countLocals() const { return static_cast<int>(locals.size); }
+  void addLocal() { ++localCount; }
+  int countLocals() const { return static_cast<int>(localCount); }
   bool lacksParameter(int position) const;
   bool isPublicFunction() const;
 };
@@ -102,10 +105,9 @@ struct Dictionary {
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
   Dictionary* addChildDictionary(std::string_view childName);
-  // A new head of `function`'s parameters or locals, made in this scope's tree,
-  // which must be the tree that holds `function`.
+  // A new head of `function`'s parameters, made in this scope's tree, which must
+  // be the tree that holds `function`.
   NameEntry* addParameter(Definition& function, std::string_view parameterName);
-  NameEntry* addLocal(Definition& function, std::string_view localName);
   // Stored with the tree, for a parameter's default value.
   CountedText keepText(std::string_view text);
 

@@ -147,7 +147,7 @@ TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
   Dictionary* body = declareFunction(compiler, *compiler.root, "f", {"x", "y"});
   Definition* function = compiler.root->findDefinition("f");
   for (int32_t offset = -1; offset >= -2; --offset) {
-    body->addLocal(*function, "x");
+    function->addLocal();
     Definition* local = body->addDefinition("x");
     local->isFrameVariable = 1;
     local->isLocal = 1;
@@ -485,7 +485,7 @@ TEST(Definitions, DestroyingALinkedDefinitionWarns) {
   {
     Dictionary scope("s");
     scope.addParameter(*scope.addDefinition("a"), "p");
-    scope.addLocal(*scope.addDefinition("b"), "l");
+    scope.addDefinition("b")->addLocal();
   }
   EXPECT_EQ(GetCapturedStderr(), "");
 }
@@ -497,7 +497,7 @@ TEST_F(SymbolTables, LongListsAndDeepTreesAreDestroyedWithoutTrouble) {
   for (int i = 0; i < 100000; ++i) {
     scope->addDefinition(std::to_string(i));
     scope->addParameter(*function, "p");
-    scope->addLocal(*function, "l");
+    function->addLocal();
   }
   EXPECT_EQ(lookupName(scope, "0")->name, "0");
   EXPECT_EQ(function->countParameters(), 100000);
