@@ -30,8 +30,7 @@ class Arena {
 
   // A copy of the text; even an empty copy has an address of its own.
   CountedText copy(std::string_view text) {
-    return CountedText::store(allocate(CountedText::storedSize(text.size()), alignof(uint32_t)),
-                              text);
+    return CountedText::store(allocate(CountedText::storedSize(text.size()), 1), text);
   }
 
   // Raw bytes, for a record that a caller lays out itself.

@@ -6,6 +6,7 @@
 // Invariant: a non-empty handle points just past a 32-bit word whose low 31 bits
 // are the text's length (the top bit is the store's own) and the text is
 // followed by a zero byte; the bytes live as long as the store that made them.
+// The word is read and written byte-wise, so texts are packed without alignment.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,8 @@ class CountedText {
 
   CountedText() = default;  // the empty text, with no bytes at all
 
-  // Lays out `text` at `place`, which has storedSize(text.size()) bytes aligned
-  // for a uint32_t, with `flag` in the top bit of the length word.
+  // Lays out `text` at `place`, which has storedSize(text.size()) bytes, with
+  // `flag` in the top bit of the length word.
   static CountedText store(void* place, std::string_view text, bool flag = false) {
     const uint32_t word = static_cast<uint32_t>(text.size()) | (flag ? ~kLengthMask : 0);
     std::memcpy(place, &word, sizeof word);

@@ -67,9 +67,10 @@ TEST(CountedText, KeepsItsLengthAndFlagInFrontOfItsBytes) {
   EXPECT_FALSE(none.flag());
   EXPECT_EQ(none, "");
 
-  alignas(uint32_t) char place[CountedText::storedSize(5)];
-  const CountedText flagged = CountedText::store(place, "f@g@x", true);
-  EXPECT_EQ(flagged.data(), place + 4);
+  // Texts are packed, so the length word may stand at any address.
+  alignas(uint32_t) char place[CountedText::storedSize(5) + 1];
+  const CountedText flagged = CountedText::store(place + 1, "f@g@x", true);
+  EXPECT_EQ(flagged.data(), place + 5);
   EXPECT_EQ(flagged.size(), 5u);  // the flag is no part of the length
   EXPECT_TRUE(flagged.flag());
   EXPECT_EQ(flagged, "f@g@x");
