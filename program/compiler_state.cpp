@@ -19,6 +19,8 @@ void Compiler::resetCompiler() {
   suppressSignature = 0;
   code.reset();
   currentFunction = nullptr;
+  // The root is the top of its tree, so deleting it releases the whole tree's
+  // storage at once, and the new root starts an empty one.
   delete root;
   root = new Dictionary(kRootDictionaryName, &system);
   declarationScope = root;

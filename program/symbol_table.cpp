@@ -144,14 +144,9 @@ void Dictionary::indexChildren() {
   built.childrenIndexed = true;
 }
 
-NameEntry* Dictionary::makeNameEntry(std::string_view entryName) {
-  NameEntry* entry = store_->arena.make<NameEntry>();
-  entry->name = names().intern(entryName);
-  return entry;
-}
-
 NameEntry* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
-  NameEntry* entry = makeNameEntry(parameterName);
+  NameEntry* entry = store_->arena.make<NameEntry>();
+  entry->name = names().intern(parameterName);
   function.parameters.pushFront(*entry);
   return entry;
 }

@@ -81,7 +81,7 @@ inline constexpr std::string_view kSystemDictionaryName = "system";
 inline constexpr std::string_view kRootDictionaryName = "root";
 
 // A scope built by its constructor is the top of a tree: it owns the storage of
-// every entry, parameter, local and child scope made below it, an arena that is
+// every entry, parameter entry and child scope made below it, an arena that is
 // released whole when the top is destroyed. Its names are interned in the name
 // table of the parent's chain, or in a table of its own when it has no parent,
 // so that all the scopes a lookup walks share one table.
@@ -129,7 +129,6 @@ struct Dictionary {
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
   Definition* makeEntry(std::string_view entryName);
-  NameEntry* makeNameEntry(std::string_view entryName);
   ScopeIndex& index();
   void indexChildren();
 
