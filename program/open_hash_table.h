@@ -79,7 +79,7 @@ class OpenHashTable {
   template <typename Matches>
   const Slot* find(uint64_t hash, Matches&& matches) const {
     if (slots_.empty()) return nullptr;
-    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (Traits::isEmpty(slot)) return nullptr;
       if (matches(slot)) return &slot;
@@ -91,8 +91,8 @@ class OpenHashTable {
   // of this hash. The reference holds until the next insert.
   template <typename Matches>
   std::pair<Slot&, bool> insert(uint64_t hash, Matches&& matches) {
-    if ((used_ + 1) * 100 > slots_.size() * Traits::kMaxLoadPercent) grow();
-    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+    if (used_ >= limit_) grow();
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (Traits::isEmpty(slot)) {
         ++used_;
@@ -108,20 +108,22 @@ class OpenHashTable {
  private:
   static constexpr std::size_t kFirstCapacity = 16;
 
-  std::size_t mask() const { return slots_.size() - 1; }
-
   void grow() {
     std::vector<Slot> old(slots_.empty() ? kFirstCapacity : slots_.size() * 2);
     old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    limit_ = slots_.size() * Traits::kMaxLoadPercent / 100;
     for (const Slot& slot : old) {
       if (Traits::isEmpty(slot)) continue;
-      std::size_t at = Traits::hashOf(slot) & mask();
-      while (!Traits::isEmpty(slots_[at])) at = (at + 1) & mask();
+      std::size_t at = Traits::hashOf(slot) & mask_;
+      while (!Traits::isEmpty(slots_[at])) at = (at + 1) & mask_;
       slots_[at] = slot;
     }
   }
 
   std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t limit_ = 0;  // the number of used slots at which the table grows
   std::size_t used_ = 0;
 };
 

@@ -229,12 +229,15 @@ Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
 }
 
 // Every scope on the way shares one name table, so each part of the name is
-// looked up there once: a part that was never interned is no scope's name.
+// looked up there once: a part that was never interned is no scope's name. An
+// interned name knows whether it is qualified, so only other names are scanned.
 Definition* lookupName(Dictionary* scope, std::string_view name) {
   if (scope == nullptr) return nullptr;
   const NameTable& names = scope->names();
-  if (name.find(kQualifierSeparator) == std::string_view::npos) {
-    return lookupUnqualified(scope, names.find(name), name);
+  const CountedText whole = names.find(name);
+  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
+                              : name.find(kQualifierSeparator) == std::string_view::npos) {
+    return lookupUnqualified(scope, whole, name);
   }
   // Each qualifier moves the search into the nearest scope of that name; a loop
   // rather than recursion, as a name may hold any number of them.
