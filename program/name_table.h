@@ -32,16 +32,22 @@ class NameTable {
 
   // Whether an interned name holds the qualifier separator "@", known without a
   // scan of its text.
-  static bool isQualified(CountedText interned) { return interned.flag(); }
+  static bool isQualified(CountedText interned) { return (headerOf(interned) & kQualified) != 0; }
 
  private:
-  // Each name is stored as the 32-bit hash of its text, then as a CountedText
-  // whose flag says whether it is qualified.
-  static uint32_t storedHash(CountedText name) {
-    uint32_t hash;
-    std::memcpy(&hash, name.data() - sizeof(uint32_t) - sizeof hash, sizeof hash);
-    return hash;
+  // Each name is stored as a header word, then as a CountedText. The header holds
+  // the hash of the text in its low 31 bits and, in the top bit, whether the
+  // name is qualified.
+  static constexpr uint32_t kQualified = 0x80000000;
+  static uint32_t hashOf(std::string_view text) {
+    return static_cast<uint32_t>(hashText(text)) & ~kQualified;
   }
+  static uint32_t headerOf(CountedText name) {
+    uint32_t header;
+    std::memcpy(&header, name.data() - sizeof(uint32_t) - sizeof header, sizeof header);
+    return header;
+  }
+  static uint32_t storedHash(CountedText name) { return headerOf(name) & ~kQualified; }
   struct Slots {
     using Slot = CountedText;
     static bool isEmpty(Slot slot) { return slot.data() == nullptr; }

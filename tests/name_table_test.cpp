@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,23 +60,24 @@ TEST(NameTable, KnowsTheQualifiedNames) {
   EXPECT_FALSE(NameTable::isQualified(names.intern("")));
 }
 
-TEST(CountedText, KeepsItsLengthAndFlagInFrontOfItsBytes) {
+TEST(CountedText, KeepsItsLengthInFrontOfItsBytes) {
   const CountedText none;
   EXPECT_EQ(none.data(), nullptr);
   EXPECT_EQ(none.size(), 0u);
   EXPECT_TRUE(none.empty());
-  EXPECT_FALSE(none.flag());
   EXPECT_EQ(none, "");
 
   // Texts are packed, so the length word may stand at any address.
-  alignas(uint32_t) char place[CountedText::storedSize(5) + 1];
-  const CountedText flagged = CountedText::store(place + 1, "f@g@x", true);
-  EXPECT_EQ(flagged.data(), place + 5);
-  EXPECT_EQ(flagged.size(), 5u);  // the flag is no part of the length
-  EXPECT_TRUE(flagged.flag());
-  EXPECT_EQ(flagged, "f@g@x");
-  EXPECT_EQ(flagged.data()[5], '\0');
-  EXPECT_FALSE(CountedText::store(place, "f", false).flag());
+  alignas(uint32_t) char place[5 + 4 + 1 + 1];
+  ASSERT_EQ(CountedText::storedSize(5), 10u);
+  const CountedText text = CountedText::store(place + 1, "f@g@x");
+  EXPECT_EQ(text.data(), place + 5);
+  EXPECT_EQ(text.size(), 5u);
+  EXPECT_EQ(text, "f@g@x");
+  EXPECT_EQ(text.data()[5], '\0');
+  // A length past the 32-bit word is refused as memory that cannot be had.
+  EXPECT_THROW(CountedText::storedSize(std::size_t{1} << 32), std::bad_alloc);
+  EXPECT_EQ(CountedText::storedSize((std::size_t{1} << 32) - 1), (std::size_t{1} << 32) + 4);
 }
 
 TEST(Arena, CopiesAreZeroTerminatedAndEachHasItsOwnAddress) {
