@@ -42,7 +42,9 @@ class CountedText {
   std::size_t size() const { return bytes_ == nullptr ? 0 : storedLength(); }
   bool empty() const { return size() == 0; }
 
-  operator std::string_view() const { return {bytes_, size()}; }
+  // The empty handle views no bytes, but through an address that is not null,
+  // as a copy of its text may be asked for.
+  operator std::string_view() const { return {bytes_ != nullptr ? bytes_ : "", size()}; }
   friend bool operator==(CountedText text, std::string_view other) {
     return std::string_view(text) == other;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "program/counted_text.h"
 #include "program/open_hash_table.h"
 
 namespace solvane {
@@ -18,20 +19,20 @@ template <typename Entry>
 class NameIndex {
  public:
   // The newest indexed entry whose name is the interned `name`, or nullptr.
-  Entry* find(std::string_view name) const {
-    Entry* const* slot = table_.find(hashPointer(name.data()), sameName(name));
+  Entry* find(CountedText name) const {
+    Entry* const* slot = table_.find(hashPointer(name.data()), sameName(name.data()));
     return slot == nullptr ? nullptr : *slot;
   }
 
   // `entry` is newer than every indexed entry of its name and replaces it.
   void addNewest(Entry& entry) {
-    table_.insert(hashOf(&entry), sameName(entry.name)).first = &entry;
+    table_.insert(hashOf(&entry), sameName(entry.name.data())).first = &entry;
   }
 
   // `entry` is older than every indexed entry of its name, and stays out of
   // reach of the searches if one is indexed already.
   void addOldest(Entry& entry) {
-    auto [slot, found] = table_.insert(hashOf(&entry), sameName(entry.name));
+    auto [slot, found] = table_.insert(hashOf(&entry), sameName(entry.name.data()));
     if (!found) slot = &entry;
   }
 
@@ -44,8 +45,8 @@ class NameIndex {
   };
 
   static uint64_t hashOf(const Entry* entry) { return hashPointer(entry->name.data()); }
-  static auto sameName(std::string_view name) {
-    return [key = name.data()](const Entry* entry) { return entry->name.data() == key; };
+  static auto sameName(const char* key) {
+    return [key](const Entry* entry) { return entry->name.data() == key; };
   }
 
   OpenHashTable<Slots> table_;

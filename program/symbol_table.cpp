@@ -163,7 +163,7 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
   return findInternedChild(names().find(childName));
 }
 
-Definition* Dictionary::findInternedDefinition(std::string_view interned) const {
+Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
   if (index_ != nullptr && index_->definitionsIndexed) return index_->definitions.find(interned);
   for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
@@ -172,7 +172,7 @@ Definition* Dictionary::findInternedDefinition(std::string_view interned) const 
   return nullptr;
 }
 
-Dictionary* Dictionary::findInternedChild(std::string_view interned) const {
+Dictionary* Dictionary::findInternedChild(CountedText interned) const {
   if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
   if (firstChild->name.data() == interned.data()) return firstChild;
   if (index_ != nullptr && index_->childrenIndexed) return index_->children.find(interned);
@@ -201,7 +201,7 @@ bool Dictionary::isSystemDictionary() const {
 
 namespace {
 
-Dictionary* findInternedDictionary(Dictionary* scope, std::string_view interned) {
+Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
   for (Dictionary* ancestor = scope; ancestor != nullptr; ancestor = ancestor->parent) {
     if (Dictionary* child = ancestor->findInternedChild(interned)) return child;
   }
@@ -209,9 +209,9 @@ Dictionary* findInternedDictionary(Dictionary* scope, std::string_view interned)
 }
 
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
-// as names() holds it (null if it was never interned), `name` its text for the
-// catalogue.
-Definition* lookupUnqualified(Dictionary* scope, std::string_view interned, std::string_view name) {
+// as names() holds it (the empty handle if it was never interned), `name` its
+// text for the catalogue.
+Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
   for (Dictionary* ancestor = scope; ancestor != nullptr; ancestor = ancestor->parent) {
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
     if (ancestor->isSystemDictionary()) {

@@ -115,9 +115,10 @@ struct Dictionary {
   // The newest child scope with this name, or nullptr.
   Dictionary* findChild(std::string_view childName) const;
   // The same searches for a name interned in names(): they compare addresses
-  // only. A view with a null data pointer finds nothing.
-  Definition* findInternedDefinition(std::string_view interned) const;
-  Dictionary* findInternedChild(std::string_view interned) const;
+  // only. The empty handle, which names() gives for a text it lacks, finds
+  // nothing.
+  Definition* findInternedDefinition(CountedText interned) const;
+  Dictionary* findInternedChild(CountedText interned) const;
   NameTable& names() const;
 
   // Unlinks the newest child, which must be `child`. Its storage stays with the

@@ -149,14 +149,14 @@ TEST(OpenHashTable, TextHashesTellApartTextsOfEveryLength) {
 }
 
 struct Named {
-  std::string_view name;
+  CountedText name;
   int serial;
 };
 
 TEST(NameIndex, KeepsTheNewestEntryOfEachName) {
   NameTable names;
-  const std::string_view x = names.intern("x");
-  const std::string_view y = names.intern("y");
+  const CountedText x = names.intern("x");
+  const CountedText y = names.intern("y");
   Named older{x, 1}, newer{x, 2}, oldest{x, 0}, other{y, 3};
   NameIndex<Named> index;
   EXPECT_EQ(index.find(x), nullptr);
