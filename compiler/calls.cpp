@@ -46,22 +46,26 @@ int Parser::compileFunctionCall(Definition& function) {
 // patched once the definition begins, and reported if it never does.
 void Parser::emitUserCall(const Definition& function) {
   if (!function.isPrototype) {
-    code_.emit(makeWord(kCall, static_cast<uint32_t>(function.value)));
+    code_.emit(callWord(function));
     return;
   }
   ForwardCalls& calls = forwardCalls_[&function];
   if (calls.definition != nullptr) {
-    code_.emit(makeWord(kCall, static_cast<uint32_t>(calls.definition->value)));
+    code_.emit(callWord(*calls.definition));
     return;
   }
   calls.addresses.push_back(code_.count);
   code_.emit(makeWord(kCall, 0));
 }
 
+uint32_t Parser::callWord(const Definition& function) {
+  return makeWord(kCall, code_.addressOperand(static_cast<uint32_t>(function.value)));
+}
+
 void Parser::resolveForwardCalls(const Definition& prototype, const Definition& definition) {
   ForwardCalls& calls = forwardCalls_[&prototype];
   calls.definition = &definition;
-  const uint32_t word = makeWord(kCall, static_cast<uint32_t>(definition.value));
+  const uint32_t word = callWord(definition);
   for (uint32_t address : calls.addresses) code_.setWord(address, word);
   calls.addresses.clear();
 }

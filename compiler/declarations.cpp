@@ -61,9 +61,7 @@ int Parser::compileGlobalStatement(int token) {
 // What the engine cannot load fails at the end: operands hold 24 bits, and a call
 // must not jump to a function that was only ever declared.
 int Parser::checkProgramComplete() {
-  if (code_.count > maxCodeWords || pool_.count() > maxConstants) {
-    return fail(msg::kProgramTooLarge);
-  }
+  if (code_.tooLarge() || pool_.tooLarge()) return fail(msg::kProgramTooLarge);
   const Definition* first = nullptr;
   uint32_t firstAddress = 0;
   for (const auto& [prototype, calls] : forwardCalls_) {

@@ -12,7 +12,6 @@
 
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
-#include "program/code_words.h"
 #include "program/counted_text.h"
 
 namespace solvane {
@@ -27,10 +26,6 @@ class Parser {
   Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler);
 
   int compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature);
-
-  // Limits on what a module can encode; lowered by tests.
-  uint32_t maxCodeWords = kOperandLimit;
-  uint32_t maxConstants = kOperandLimit;
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
@@ -84,6 +79,7 @@ class Parser {
   int compileActualParameters(Definition& function);
   int compileSystemFunctionParameter(uint8_t requiredType);
   void emitUserCall(const Definition& function);
+  uint32_t callWord(const Definition& function);
   void resolveForwardCalls(const Definition& prototype, const Definition& definition);
 
   // Switch and respond (switch_respond.cpp).

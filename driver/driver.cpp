@@ -3,9 +3,13 @@
 // module file is all a failed run leaves for the engine.
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
@@ -18,6 +22,8 @@ namespace solvane {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kBanner = "VARNO compiler version 4.2 - 23 Nov 2010\n";
 constexpr const char* kUsage = "Usage:\n";
 constexpr const char* kUsageLine =
@@ -28,15 +34,29 @@ constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
+constexpr const char* kOutOfMemory = "Cannot allocate memory\n";
 
-// The process-wide objects: the compiler's and the module writer. They live
-// until the process ends, also when it ends through a fatal exit.
-struct Session : Compilation {
+// Links followed to find where opening an output creates it; a longer chain
+// fails to open anyway.
+constexpr int kMaxLinks = 40;
+
+// The files a run writes. They are built before anything that can fail and
+// allocate nothing, so that every failure, running out of memory included, can
+// empty them.
+struct Outputs {
   ModuleWriter moduleWriter;
+  std::FILE* listing = nullptr;
 };
 
-Session& session() {
-  static Session instance;
+Outputs& outputs() {
+  static Outputs instance;
+  return instance;
+}
+
+// The compiler's process-wide objects. They live until the process ends, also
+// when it ends through a fatal exit.
+Compilation& compilation() {
+  static Compilation instance;
   return instance;
 }
 
@@ -51,40 +71,99 @@ int printMessage(const char* message) {
   platform::fatalExit(1);
 }
 
-// A run that fails while writing leaves no partial module for the engine.
-[[noreturn]] void failWriting(Session& s, const char* format, const char* path) {
-  s.moduleWriter.truncate();
+// A run that fails after the outputs were opened leaves both empty, so that no
+// partial module or listing is taken for a result.
+void emptyOutputs() {
+  Outputs& out = outputs();
+  out.moduleWriter.truncate();
+  if (out.listing != nullptr) platform::closeEmptied(std::exchange(out.listing, nullptr));
+}
+
+[[noreturn]] void failWriting(const char* format, const char* path) {
+  emptyOutputs();
   failWith(format, path);
+}
+
+// Nothing here allocates: the memory has run out.
+[[noreturn]] void failOutOfMemory() {
+  emptyOutputs();
+  std::fputs(kOutOfMemory, stderr);
+  platform::fatalExit(1);
 }
 
 // The module's sections, handed to the file at once, so that a module that
 // cannot be written fails the run before any listing is made.
-bool writeModule(Session& s) {
-  writeCode(s.moduleWriter, s.code, s.source);
-  writeConstants(s.moduleWriter, s.pool);
-  writeEntryPoints(s.moduleWriter, *s.compiler.root);
-  return s.moduleWriter.flush();
+bool writeModule(Compilation& c, ModuleWriter& writer) {
+  writeCode(writer, c.code, c.source);
+  writeConstants(writer, c.pool);
+  writeEntryPoints(writer, *c.compiler.root);
+  return writer.flush();
 }
 
-// Writing over the source would destroy it before it is read: such an output
-// counts as one that cannot be opened.
-bool sameFile(const char* path, const char* other) {
+// Where opening a path for writing creates its file: a final link is followed
+// even when its target does not exist yet.
+fs::path creationPlace(const char* path) {
   std::error_code error;
-  return std::filesystem::equivalent(path, other, error);
+  fs::path place = path;
+  for (int link = 0; link < kMaxLinks && fs::is_symlink(fs::symlink_status(place, error)); ++link) {
+    const fs::path target = fs::read_symlink(place, error);
+    if (error) break;
+    place = place.parent_path() / target;
+  }
+  const fs::path absolute = fs::absolute(place, error);
+  if (error) return place.lexically_normal();
+  const fs::path canonical = fs::weakly_canonical(absolute, error);
+  return error ? absolute.lexically_normal() : canonical;
 }
 
-}  // namespace
-
-int runDriver(int argc, char** argv) {
-  // Flushed at once, so that the banner shows even when a quick exit follows and
-  // standard output is a file or a pipe.
-  std::fputs(kBanner, stdout);
-  std::fflush(stdout);
-  if (argc < 3 || argc > 4) {
-    std::fputs(kUsage, stderr);
-    std::fputs(kUsageLine, stderr);
-    return 1;
+// The file an output path names: an existing file by its identity, one still to
+// be created by where it will be. The null device keeps nothing, so it may stand
+// for any output, also beside a file that the run reads or prints on.
+class OutputFile {
+ public:
+  explicit OutputFile(const char* path)
+      : isNull_(platform::isNullDevice(path)), identity_(platform::identityOfPath(path)) {
+    if (!isNull_ && !identity_) creation_ = creationPlace(path);
   }
+
+  bool sameAs(const std::optional<platform::FileIdentity>& file) const {
+    return !isNull_ && identity_ && file && *identity_ == *file;
+  }
+
+  bool sameAs(const OutputFile& other) const {
+    if (isNull_ || other.isNull_) return false;
+    if (identity_ || other.identity_) return other.sameAs(identity_);
+    return creation_ == other.creation_;
+  }
+
+ private:
+  bool isNull_;
+  std::optional<platform::FileIdentity> identity_;
+  fs::path creation_;
+};
+
+// Writing over the source would destroy it before it is read, and writing into
+// a standard stream would mix the module with the messages: such an output
+// counts as one that cannot be opened. All of them are checked before any file
+// is opened for writing, so that a refused run changes no file.
+void checkOutputs(std::FILE* input, const char* modulePath, const char* listingPath) {
+  const std::optional<platform::FileIdentity> reserved[] = {
+      platform::identityOfStream(input),
+      platform::identityOfStream(stdout),
+      platform::identityOfStream(stderr),
+  };
+  const auto clashes = [&reserved](const OutputFile& output) {
+    return std::ranges::any_of(reserved,
+                               [&output](const auto& file) { return output.sameAs(file); });
+  };
+  const OutputFile module(modulePath);
+  if (clashes(module)) failWith(kCannotOpenModule, modulePath);
+  if (listingPath == nullptr) return;
+  const OutputFile listing(listingPath);
+  if (clashes(listing) || listing.sameAs(module)) failWith(kCannotOpenListing, listingPath);
+}
+
+int compileAndWrite(int argc, char** argv) {
   const char* inputPath = argv[1];
   const char* modulePath = argv[2];
   const char* listingPath = argc == 4 ? argv[3] : nullptr;
@@ -94,31 +173,47 @@ int runDriver(int argc, char** argv) {
   if (input == nullptr) failWith(kCannotOpenInput, inputPath);
   SourceLineReader reader(input);
   if (!reader.readable()) failWith(kCannotOpenInput, inputPath);
+  checkOutputs(input, modulePath, listingPath);
 
-  Session& s = session();
-  if (sameFile(modulePath, inputPath) || !s.moduleWriter.open(modulePath)) {
-    failWith(kCannotOpenModule, modulePath);
-  }
-  std::FILE* listing = nullptr;
+  Outputs& out = outputs();
+  if (!out.moduleWriter.open(modulePath)) failWith(kCannotOpenModule, modulePath);
   if (listingPath != nullptr) {
-    if (sameFile(listingPath, inputPath) || sameFile(listingPath, modulePath)) {
-      failWith(kCannotOpenListing, listingPath);
-    }
-    listing = std::fopen(listingPath, "w");
-    if (listing == nullptr) failWith(kCannotOpenListing, listingPath);
+    out.listing = std::fopen(listingPath, "w");
+    if (out.listing == nullptr) failWith(kCannotOpenListing, listingPath);
   }
 
+  Compilation& c = compilation();
   const int status =
-      s.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
+      c.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
   if (status == 0) {
-    if (!writeModule(s)) failWriting(s, kCannotWriteModule, modulePath);
-    if (listing != nullptr && !writeListing(listing, s.code, s.pool, *s.compiler.root)) {
-      failWriting(s, kCannotWriteListing, listingPath);
+    if (!writeModule(c, out.moduleWriter)) failWriting(kCannotWriteModule, modulePath);
+    if (out.listing != nullptr && !writeListing(out.listing, c.code, c.pool, *c.compiler.root)) {
+      failWriting(kCannotWriteListing, listingPath);
     }
   }
-  if (!s.moduleWriter.close()) failWriting(s, kCannotWriteModule, modulePath);
+  if (!out.moduleWriter.close()) failWriting(kCannotWriteModule, modulePath);
   std::fputs(kClosing, stdout);
   return status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int runDriver(int argc, char** argv) {
+  platform::ignoreFileSizeSignal();
+  // Flushed at once, so that the banner shows even when a quick exit follows and
+  // standard output is a file or a pipe.
+  std::fputs(kBanner, stdout);
+  std::fflush(stdout);
+  if (argc < 3 || argc > 4) {
+    std::fputs(kUsage, stderr);
+    std::fputs(kUsageLine, stderr);
+    return 1;
+  }
+  try {
+    return compileAndWrite(argc, argv);
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory();
+  }
 }
 
 }  // namespace solvane

@@ -1,125 +1,94 @@
-// SolvaneDump: prints what a module file holds, for a module that came without
-// its source. Usage: SolvaneDump <module file>
+// SolvaneDump: prints what a module file holds (the output is described in
+// driver/module_dump.h). Usage: SolvaneDump <module file>
 //
-// The output, on standard output, has four blocks:
-//
-//   code words: 8
-//   constants: 4
-//   entry points: 3
-//
-//   constants:
-//     000000 ""
-//     000001 "a(0)"
-//   ...
-//
-//   entry points:
-//     000003 b
-//   ...
-//
-//   code:
-//           000000 06 000001 Noop
-//   a
-//           000001 02 000001 FetchConstant "a(0)"
-//   ...
-//
-// Counts are decimal. Constant indexes and entry-point addresses are six
-// hexadecimal digits, as in the operand field of the code lines that refer to
-// them. Constant texts are shown in full between double quotes, with C-style
-// escapes for backslashes, quotes and control characters, so that each stays on
-// one line. Code lines have the listing's fields and mnemonics (a FetchConstant
-// shows its text cut to the listing's width, escaped as above; a call shows the
-// name of the entry point at its target), and every entry point's name stands on
-// a line of its own before the word at its address.
-//
-// A file that cannot be read, or that is not a well-formed module, gives a
-// message on standard error and exit status 1.
+// A file that cannot be read, that is not a well-formed module, or that needs
+// more memory than the process can have gives a message on standard error and
+// exit status 1.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "output/listing.h"
+#include "driver/module_dump.h"
 #include "output/module_reader.h"
 
 namespace {
 
-using solvane::Module;
-
 constexpr char kUsage[] = "Usage: SolvaneDump <module file>\n";
-constexpr char kUndefinedConstant[] = "Undefined";
+constexpr char kCannotRead[] = "SolvaneDump: cannot read module file %s: %s\n";
+constexpr char kNotRegular[] = "not a regular file";
+constexpr char kDamaged[] =
+    "SolvaneDump: damaged module file %s: %s section, byte offset %zu: %s\n";
+constexpr char kCannotWrite[] = "SolvaneDump: cannot write the output\n";
+constexpr char kOutOfMemory[] = "Cannot allocate memory\n";
 
-bool readFile(const char* path, std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  uint8_t chunk[65536];
+// Closes the descriptor however the reading ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads a regular file whole; else returns the reason it cannot. The module is
+// parsed against its length, so the size must be known before the first byte
+// is read: then the buffer is allocated once, and no count can make the reader
+// wait for more. A pipe, a terminal or a device such as /dev/zero has no size,
+// and may never end, so it is refused; a module passed through a pipe can be
+// saved to a file first. Opening does not wait: a FIFO without a writer is
+// refused at once instead of blocking.
+const char* readRegularFile(const char* path, std::vector<uint8_t>& bytes) {
+  const Descriptor file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return std::strerror(errno);
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) return std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) return kNotRegular;
+  bytes.resize(static_cast<std::size_t>(status.st_size));
   std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
+  while (got < bytes.size()) {
+    const ssize_t n = read(file.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::strerror(errno);
+    if (n == 0) break;  // the file has shrunk since it was measured
+    got += static_cast<std::size_t>(n);
   }
-  const bool complete = !std::ferror(file);
-  std::fclose(file);
-  return complete;
+  bytes.resize(got);
+  return nullptr;
 }
 
-// The entry points starting at each address, in table order.
-using EntryPointIndex = std::unordered_map<uint32_t, std::vector<const std::string*>>;
-
-EntryPointIndex indexEntryPoints(const Module& module) {
-  EntryPointIndex index;
-  for (const solvane::EntryPoint& entry : module.entryPoints) {
-    index[entry.address].push_back(&entry.name);
+int dumpFile(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (const char* reason = readRegularFile(path, bytes)) {
+    std::fprintf(stderr, kCannotRead, path, reason);
+    return 1;
   }
-  return index;
-}
-
-void printCounts(const Module& module) {
-  std::printf("code words: %zu\nconstants: %zu\nentry points: %zu\n", module.words.size(),
-              module.constants.size(), module.entryPoints.size());
-}
-
-void printConstants(const Module& module) {
-  std::printf("\nconstants:\n");
-  for (std::size_t index = 0; index < module.constants.size(); ++index) {
-    std::printf("  %06zx \"%s\"\n", index, solvane::escapeText(module.constants[index]).c_str());
+  solvane::Module module;
+  solvane::ReadError error;
+  if (!solvane::readModule(bytes, module, error)) {
+    std::fprintf(stderr, kDamaged, path, error.section.c_str(), error.offset,
+                 error.message.c_str());
+    return 1;
   }
-}
-
-void printEntryPoints(const Module& module) {
-  std::printf("\nentry points:\n");
-  for (const solvane::EntryPoint& entry : module.entryPoints) {
-    std::printf("  %06x %s\n", static_cast<unsigned>(entry.address),
-                solvane::escapeText(entry.name).c_str());
+  if (!solvane::dumpModule(stdout, module)) {
+    std::fputs(kCannotWrite, stderr);
+    return 1;
   }
-}
-
-void printCode(const Module& module) {
-  const EntryPointIndex entryPoints = indexEntryPoints(module);
-  const solvane::CodeLineTexts texts{
-      [&module](uint32_t index) {
-        return index < module.constants.size() ? module.constants[index]
-                                               : std::string(kUndefinedConstant);
-      },
-      [&entryPoints](uint32_t address) {
-        const auto found = entryPoints.find(address);
-        return found == entryPoints.end() ? std::string()
-                                          : solvane::escapeText(*found->second.front());
-      },
-      true,
-  };
-  std::printf("\ncode:\n");
-  for (std::size_t address = 0; address < module.words.size(); ++address) {
-    const auto labels = entryPoints.find(static_cast<uint32_t>(address));
-    if (labels != entryPoints.end()) {
-      for (const std::string* name : labels->second) {
-        std::printf("%s\n", solvane::escapeText(*name).c_str());
-      }
-    }
-    const std::string line =
-        solvane::formatCodeLine(static_cast<uint32_t>(address), module.words[address], texts);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-  }
+  return 0;
 }
 
 }  // namespace
@@ -129,26 +98,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 1;
   }
-  const char* path = argv[1];
-  std::vector<uint8_t> bytes;
-  if (!readFile(path, bytes)) {
-    std::fprintf(stderr, "SolvaneDump: cannot read module file %s\n", path);
+  try {
+    return dumpFile(argv[1]);
+  } catch (const std::bad_alloc&) {
+    std::fputs(kOutOfMemory, stderr);
     return 1;
   }
-  Module module;
-  solvane::ReadError error;
-  if (!solvane::readModule(bytes, module, error)) {
-    std::fprintf(stderr, "SolvaneDump: damaged module file %s: %s section, byte offset %zu: %s\n",
-                 path, error.section.c_str(), error.offset, error.message.c_str());
-    return 1;
-  }
-  printCounts(module);
-  printConstants(module);
-  printEntryPoints(module);
-  printCode(module);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "SolvaneDump: cannot write the output\n");
-    return 1;
-  }
-  return 0;
 }

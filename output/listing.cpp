@@ -61,9 +61,9 @@ bool isUserFunction(const Definition& entry) {
 }
 
 // The quoted constant text, cut to the listing's width; escaped on request.
-std::string quotedConstant(const std::string& text, bool escape) {
+std::string quotedConstant(std::string_view text, bool escape) {
   const std::size_t innerWidth = kQuotedConstantWidth - 1;
-  const std::string_view inner = std::string_view(text).substr(0, innerWidth);
+  const std::string_view inner = text.substr(0, innerWidth);
   std::string quoted = "\"";
   quoted += escape ? escapeText(inner) : std::string(inner);
   if (text.size() + 2 <= kQuotedConstantWidth) quoted += '"';

@@ -21,7 +21,10 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
 // What a code line shows behind its operand, so that the listing and the module
 // inspector print words alike from different sources of names.
 struct CodeLineTexts {
-  std::function<std::string(uint32_t index)> constantText;
+  // A view, so that a line never copies more of a constant than it shows. It
+  // must outlive the call: a callable that returns a std::string leaves it
+  // dangling.
+  std::function<std::string_view(uint32_t index)> constantText;
   std::function<std::string(uint32_t address)> functionNameAt;
   // The listing prints constant texts as they are; the inspector escapes them so
   // that every word stays on one line.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace solvane {
 
 namespace {
@@ -105,13 +107,15 @@ bool ModuleWriter::close() {
 }
 
 void ModuleWriter::truncate() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
   used_ = 0;
-  // Only a regular file can be emptied; a device such as /dev/full cannot, and a
-  // file that has vanished is not created again.
+  if (file_ != nullptr) {
+    platform::closeEmptied(file_);
+    file_ = nullptr;
+    return;
+  }
+  // A file whose close failed is found again by its name. Only a regular file can
+  // be emptied; a device such as /dev/full cannot, and a file that has vanished
+  // is not created again.
   std::error_code error;
   if (std::filesystem::is_regular_file(path_, error)) std::filesystem::resize_file(path_, 0, error);
 }

@@ -29,7 +29,8 @@ class ModuleWriter {
   // Writes the buffered bytes and closes the file; false once any write or the
   // close itself has failed.
   bool close();
-  // Empties the file again after a failure, so no partial module is left.
+  // Empties the file again after a failure, so no partial module is left. It
+  // allocates nothing while the file is open, so it serves when memory has run out.
   void truncate();
 
   bool isOpen() const { return file_ != nullptr; }

@@ -1,5 +1,9 @@
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +12,12 @@ namespace solvane::platform {
 namespace {
 
 FatalExitHook fatalExitHook = nullptr;
+
+constexpr const char* kNullDevicePath = "/dev/null";
+
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
 
 }  // namespace
 
@@ -29,6 +39,41 @@ void fatalExit(int status, ExitKind kind) {
   if (fatalExitHook != nullptr) fatalExitHook(status, kind);
   if (kind == ExitKind::Quick) std::_Exit(status);
   std::exit(status);
+}
+
+std::optional<FileIdentity> identityOfPath(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+std::optional<FileIdentity> identityOfStream(std::FILE* stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0) return std::nullopt;
+  return identityOf(status);
+}
+
+// The device itself, not its name: any node of the null device counts.
+bool isNullDevice(const char* path) {
+  struct stat status;
+  struct stat null;
+  return stat(path, &status) == 0 && S_ISCHR(status.st_mode) && stat(kNullDevicePath, &null) == 0 &&
+         status.st_rdev == null.st_rdev;
+}
+
+// The descriptor outlives the stream, so that the bytes the stream still
+// buffers go out before the file is cut, never after.
+void closeEmptied(std::FILE* stream) {
+  const int descriptor = dup(fileno(stream));
+  std::fclose(stream);
+  if (descriptor < 0) return;
+  // Nothing more can be done where the file cannot be cut.
+  [[maybe_unused]] const int ignored = ftruncate(descriptor, 0);
+  close(descriptor);
+}
+
+void ignoreFileSizeSignal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace solvane::platform

@@ -1,10 +1,15 @@
 // The few platform services the compiler needs beyond the standard library:
-// a modal message box for internal errors and the two ways of ending the process.
+// a modal message box for internal errors, the two ways of ending the process,
+// and what the driver needs to guard its output files.
 //
 // This machine has no windowing system, so the message box shows its text as one
 // line on standard error. Every fatal exit of the program goes through fatalExit,
 // so that tests and fuzz targets can intercept it with a hook.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 
 namespace solvane::platform {
 
@@ -30,5 +35,31 @@ FatalExitHook setFatalExitHook(FatalExitHook hook);
 
 // Ends the process with the given status, through the installed hook if any.
 [[noreturn]] void fatalExit(int status, ExitKind kind = ExitKind::Normal);
+
+// What makes a file the file it is: two names of one file (links, /dev/stdout
+// and the stream it stands for, ...) have the same identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a path names, following links; none if there is no
+// such file (yet).
+std::optional<FileIdentity> identityOfPath(const char* path);
+// The identity of the file an open stream reads or writes; none if the stream
+// has no file, such as a standard stream that was closed.
+std::optional<FileIdentity> identityOfStream(std::FILE* stream);
+// Whether a path names the null device, which keeps nothing written to it.
+bool isNullDevice(const char* path);
+
+// Closes a stream and cuts its file to length 0, without allocating, so that a
+// failed run leaves no partial output even when memory has run out. A file that
+// cannot be cut, such as a device, is only closed.
+void closeEmptied(std::FILE* stream);
+
+// Lets a write past the file size limit fail, to be reported, instead of ending
+// the process with SIGXFSZ and a partial file.
+void ignoreFileSizeSignal();
 
 }  // namespace solvane::platform

@@ -63,6 +63,7 @@ void CodeBuffer::reset() {
   words = nullptr;
   count = 0;
   capacity = 0;
+  addressOverflow_ = false;
 }
 
 void CodeBuffer::setWord(uint32_t address, uint32_t word) {
@@ -99,11 +100,11 @@ uint32_t CodeBuffer::emitJumpFalseForward() {
 }
 
 void CodeBuffer::emitJumpTo(uint32_t target) {
-  emit(makeWord(kJump, target));
+  emit(makeWord(kJump, addressOperand(target)));
 }
 
 void CodeBuffer::patchToHere(uint32_t address) {
-  setWord(address, getWord(address) | count);
+  setWord(address, getWord(address) | addressOperand(count));
 }
 
 void CodeBuffer::patchPending(uint32_t& pending) {
@@ -148,22 +149,31 @@ int CodeBuffer::emitStoreVariable(const Definition& variable, InputSource& sourc
 }
 
 // The word just emitted takes the previous head into its (zero) operand and
-// becomes the new head; 0 ends a chain, as address 0 is never a jump.
+// becomes the new head; 0 ends a chain, as address 0 is never a jump. A head too
+// large for the operand ends the chain here: the jumps linked before it stay
+// unresolved in a program that is refused anyway.
 void CodeBuffer::linkChain(int32_t& head) {
   const uint32_t address = count - 1;
-  setWord(address, getWord(address) | static_cast<uint32_t>(head));
+  setWord(address, getWord(address) | addressOperand(static_cast<uint32_t>(head)));
   head = static_cast<int32_t>(address);
 }
 
 // Walks the chain from its newest link, replacing each link by the target and
-// keeping each word's opcode.
+// keeping each word's opcode. Every link holds the address of a word before its
+// own, so the walk always ends.
 void CodeBuffer::resolveChain(int32_t& head, uint32_t target) {
   while (head != 0) {
     const uint32_t link = static_cast<uint32_t>(head);
     const uint32_t word = getWord(link);
     head = static_cast<int32_t>(operandOf(word));
-    setWord(link, (word & 0xFF000000) | target);
+    setWord(link, (word & 0xFF000000) | addressOperand(target));
   }
+}
+
+uint32_t CodeBuffer::addressOperand(uint32_t address) {
+  if (address < maxWords) return address;
+  addressOverflow_ = true;
+  return 0;
 }
 
 }  // namespace solvane

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "program/code_words.h"
+
 namespace solvane {
 
 class InputSource;
@@ -45,12 +47,23 @@ class CodeBuffer {
   void linkChain(int32_t& head);
   void resolveChain(int32_t& head, uint32_t target);
 
+  // The operand that holds a code address. An address of maxWords or more does
+  // not fit: the operand is left 0 and the program counts as too large, so that
+  // no word ever holds a truncated address.
+  uint32_t addressOperand(uint32_t address);
+  // More words than a module may hold, or an address that did not fit.
+  bool tooLarge() const { return count > maxWords || addressOverflow_; }
+
   uint32_t* words = nullptr;
   uint32_t count = 0;
   uint32_t capacity = 0;
+  // The most words a module may hold, so that every address fits an operand;
+  // lowered by tests.
+  uint32_t maxWords = kOperandLimit;
 
  private:
   Reallocate reallocate_;
+  bool addressOverflow_ = false;
 };
 
 }  // namespace solvane

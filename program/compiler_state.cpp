@@ -1,6 +1,8 @@
 // The COMPILER state, declared with the symbol tables. It alone ties them to the
 // code buffer, so it is kept apart from them: the code buffer emits for their
 // entries, and the tables themselves need not know the code buffer.
+#include <utility>
+
 #include "program/code_buffer.h"
 #include "program/symbol_table.h"
 
@@ -19,9 +21,10 @@ void Compiler::resetCompiler() {
   suppressSignature = 0;
   code.reset();
   currentFunction = nullptr;
-  // The root is the top of its tree, so deleting it releases the whole tree's
-  // storage at once, and the new root starts an empty one.
-  delete root;
+  // Emptied before the new root is made, so that a failure to make it leaves no
+  // freed root behind for the destructor. The root is the top of its tree, so
+  // deleting it releases the whole tree's storage at once.
+  delete std::exchange(root, nullptr);
   root = new Dictionary(kRootDictionaryName, &system);
   declarationScope = root;
   lookupScope = root;

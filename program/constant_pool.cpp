@@ -36,12 +36,15 @@ const Constant* ConstantPool::findConstant(std::string_view text) const {
   return slot == nullptr ? nullptr : &entries_[slot->index];
 }
 
-std::string ConstantPool::constantText(uint32_t index) const {
-  return std::string(index < count_ ? entries_[index].text : kUndefinedText);
+std::string_view ConstantPool::constantText(uint32_t index) const {
+  return index < count_ ? std::string_view(entries_[index].text) : kUndefinedText;
 }
 
+// An index too large for the operand is left out, never truncated: it lies at or
+// past maxConstants, so the program is refused as too large.
 void ConstantPool::emitFetchConstant(const Constant& constant, CodeBuffer& code) const {
-  code.emit(makeWord(kFetchConstant, static_cast<uint32_t>(constant.index)));
+  const uint32_t index = static_cast<uint32_t>(constant.index);
+  code.emit(makeWord(kFetchConstant, index < maxConstants ? index : 0));
 }
 
 // Adds a quarter of the capacity (4, 5, 6, 7, 8, 10, 12, 15, ...); every new slot

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "program/arena.h"
+#include "program/code_words.h"
 #include "program/open_hash_table.h"
 
 namespace solvane {
@@ -32,13 +33,20 @@ class ConstantPool {
   // The slot holding exactly this text, added first if it is new.
   const Constant& addConstant(std::string_view text);
   const Constant* findConstant(std::string_view text) const;
-  std::string constantText(uint32_t index) const;  // "Undefined" when out of range
+  // A view of the slot's text, which never changes; "Undefined" when out of range.
+  std::string_view constantText(uint32_t index) const;
   void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
 
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return static_cast<uint32_t>(entries_.size()); }
   // The text of a slot below count(), for as long as the pool lives.
   std::string_view text(uint32_t index) const { return entries_[index].text; }
+  // More constants, slot 0 included, than an operand can index.
+  bool tooLarge() const { return count_ > maxConstants; }
+
+  // The most constants a module may hold, so that every index fits an operand;
+  // lowered by tests.
+  uint32_t maxConstants = kOperandLimit;
 
  private:
   // The index over the texts of slots 1 .. count-1: each slot of the hash table

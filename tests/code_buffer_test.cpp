@@ -331,6 +331,102 @@ TEST(CodeBufferChains, NestedChainsStaySeparate) {
   EXPECT_EQ(wordsOf(code), expected);
 }
 
+// No operand holds an address of the limit or more; such an address leaves the
+// operand 0.
+TEST(CodeBufferLimits, AddressesPastTheLimitNeverGoIntoAnOperand) {
+  CodeBuffer code;
+  code.maxWords = 8;
+  fill(code, 1);
+  const uint32_t early = code.emitJumpForward();  // address 2
+  code.patchToHere(early);                        // to 3
+  EXPECT_FALSE(code.tooLarge());
+
+  const uint32_t late = code.emitJumpFalseForward();  // address 3
+  for (uint32_t i = code.count; i < 8; ++i) code.emitPop();
+  code.emitJumpTo(7);      // address 8, a target that fits
+  code.patchToHere(late);  // to 9
+  code.emitJumpTo(8);      // address 9, to a target past the limit
+  code.emitJumpTo(1);      // address 10, whose own address is past the limit
+
+  EXPECT_EQ(code.getWord(early), 0x01000003u);
+  EXPECT_EQ(code.getWord(late), 0x03000000u);
+  EXPECT_EQ(code.getWord(8), 0x01000007u);
+  EXPECT_EQ(code.getWord(9), 0x01000000u);
+  EXPECT_EQ(code.getWord(10), 0x01000001u);
+
+  // Only a reset clears the mark.
+  code.reset();
+  EXPECT_FALSE(code.tooLarge());
+}
+
+// The limit counts words: 8 words fit, a ninth does not. An address of the limit
+// in an operand is too large even while the words still fit.
+TEST(CodeBufferLimits, MoreWordsThanTheLimitAreTooLarge) {
+  CodeBuffer code;
+  code.maxWords = 8;
+  fill(code, 7);
+  EXPECT_FALSE(code.tooLarge());
+  code.emitPop();
+  EXPECT_TRUE(code.tooLarge());
+
+  code.reset();
+  fill(code, 6);
+  const uint32_t jump = code.emitJumpForward();  // address 7
+  EXPECT_FALSE(code.tooLarge());
+  code.patchToHere(jump);  // to 8
+  EXPECT_EQ(code.getWord(jump), 0x01000000u);
+  EXPECT_TRUE(code.tooLarge());
+}
+
+// A link to a jump past the limit cannot be stored, so the chain ends at the
+// jump that could not hold it; the older jumps stay as they were linked.
+TEST(CodeBufferLimits, AChainEndsWhereALinkDoesNotFit) {
+  CodeBuffer code;
+  code.maxWords = 8;
+  fill(code, 1);
+  int32_t head = 0;
+  code.emitJumpFalseForward();  // address 2
+  code.linkChain(head);
+  for (uint32_t i = code.count; i < 9; ++i) code.emitPop();
+  code.emitJumpForward();  // address 9, links 2
+  code.linkChain(head);
+  code.emitJumpForward();  // address 10, cannot link 9
+  code.linkChain(head);
+  EXPECT_EQ(head, 10);
+  code.resolveChain(head, 11);
+
+  EXPECT_EQ(head, 0);
+  EXPECT_TRUE(code.tooLarge());
+  EXPECT_EQ(code.getWord(2), 0x03000000u);
+  EXPECT_EQ(code.getWord(9), 0x01000002u);
+  EXPECT_EQ(code.getWord(10), 0x01000000u);
+}
+
+// At the real limit: two breaks past 2^24 words. The second link would keep only
+// the low 24 bits of the first break's address, 2, and lead the walk to the Pop
+// at address 2, whose operand 2 names itself: the walk would never end.
+TEST(CodeBufferLimits, AChainPastTwoToTheTwentyFourWordsEnds) {
+  CodeBuffer code;
+  fill(code, 2);
+  int32_t head = 0;
+  code.emitJumpFalseForward();  // address 3
+  code.linkChain(head);
+  const uint32_t firstBreak = kOperandLimit + 2;
+  while (code.count < firstBreak) code.emitPop();
+  code.emitJumpForward();
+  code.linkChain(head);
+  code.emitJumpForward();
+  code.linkChain(head);
+  code.resolveChain(head, code.count);
+
+  EXPECT_EQ(head, 0);
+  EXPECT_TRUE(code.tooLarge());
+  EXPECT_EQ(code.getWord(2), kPopWord);
+  EXPECT_EQ(code.getWord(3), 0x03000000u);
+  EXPECT_EQ(code.getWord(firstBreak), 0x01000003u);
+  EXPECT_EQ(code.getWord(firstBreak + 1), 0x01000000u);
+}
+
 TEST(CodeWords, ComposedWords) {
   EXPECT_EQ(frameWord(kFetchFP, -1), 0x05FFFFFFu);
   EXPECT_EQ(frameWord(kStoreFP, 2), 0x04000002u);

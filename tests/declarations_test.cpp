@@ -106,7 +106,7 @@ TEST_P(PublicFunctions, AreTheModulesEntryPoints) {
   const Compiled result = compile(GetParam().source);
   ASSERT_EQ(result.status, 0) << joined(result.messages);
   std::vector<std::string> names;
-  for (const EntryPoint& entry : result.entryPoints) names.push_back(entry.name);
+  for (const PublicFunction& entry : result.entryPoints) names.push_back(entry.name);
   EXPECT_EQ(names, GetParam().names);
 }
 

@@ -2,6 +2,8 @@
 // its refusal of damaged files, unreadable paths and a wrong command line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -137,7 +139,7 @@ TEST(DumpTest, AgreesWithWhatTheCompilerWrote) {
 
   // Every entry point is listed with its address and labels the word there.
   ASSERT_EQ(compiled.entryPoints.size(), 3u);  // last, outer, outer@inner
-  for (const EntryPoint& entry : compiled.entryPoints) {
+  for (const test::PublicFunction& entry : compiled.entryPoints) {
     char listed[64];
     std::snprintf(listed, sizeof listed, "  %06x %s", static_cast<unsigned>(entry.address),
                   entry.name.c_str());
@@ -227,6 +229,19 @@ TEST(DumpTest, RefusesDamagedModules) {
        "entry points section, byte offset 13"},
       {"bytes left over", with({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xAA}),
        "entry points section, byte offset 17"},
+      // Well-formed, but no compiler writes them.
+      {"twelve zero bytes", Bytes(12, 0x00),
+       "code section, byte offset 0: the module has no code words"},
+      {"word 0 is not the header word",
+       {0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x06},
+       "code section, byte offset 4: word 0 is 0x06000002, not the header word 0x06000001"},
+      {"constant 0 is not empty", with({0x01, 0x00, 0x00, 0x00, 0x01, 'x', 0x00, 0x00, 0x00, 0x00}),
+       "constants section, byte offset 12: constant 0 is 1 bytes long"},
+      {"entry point beyond the code",
+       with({0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 'f', 0x01, 0x00, 0x00,
+             0x00}),
+       "entry points section, byte offset 19: entry point 0 is at address 1, beyond the 1 code "
+       "words"},
   };
   for (const DamagedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,8 +265,11 @@ TEST(DumpTest, RefusesAWrongCommandLineAndUnreadableFiles) {
   const Case cases[] = {
       {{}, "Usage: SolvaneDump <module file>\n"},
       {{"one.bin", "two.bin"}, "Usage: SolvaneDump <module file>\n"},
-      {{missing}, "SolvaneDump: cannot read module file " + missing + "\n"},
-      {{"/"}, "SolvaneDump: cannot read module file /\n"},
+      {{missing},
+       "SolvaneDump: cannot read module file " + missing + ": No such file or directory\n"},
+      {{"/"}, "SolvaneDump: cannot read module file /: not a regular file\n"},
+      // A device without end is refused before a byte is read.
+      {{"/dev/zero"}, "SolvaneDump: cannot read module file /dev/zero: not a regular file\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -260,6 +278,120 @@ TEST(DumpTest, RefusesAWrongCommandLineAndUnreadableFiles) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.message);
   }
+}
+
+TEST(DumpTest, RefusesAFifoWithoutWaitingForAWriter) {
+  const std::string fifo = (std::filesystem::temp_directory_path() /
+                            ("solvane_dump_test_" + std::to_string(getpid()) + ".fifo"))
+                               .string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const test::ProcessResult result = test::runProcess(SOLVANE_DUMP_PATH, {fifo});
+  std::filesystem::remove(fifo);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "SolvaneDump: cannot read module file " + fifo + ": not a regular file\n");
+}
+
+TEST(DumpTest, CutsOnlyWhatEveryLineWouldRepeat) {
+  // A 300-byte constant and a 300-byte entry-point name, each shown whole once;
+  // the FetchConstant line cuts the text to the listing's width, the call line
+  // the name to 255 bytes. A constant index past the table shows "Undefined", a
+  // call to an address with no entry point or beyond the code shows no name.
+  const std::string longText(300, 't');
+  const std::string longName(300, 'n');
+  Bytes bytes = {
+      0x06, 0x00, 0x00, 0x00,  // six words
+      0x01, 0x00, 0x00, 0x06,  // Noop
+      0x01, 0x00, 0x00, 0x02,  // FetchConstant 1
+      0x07, 0x00, 0x00, 0x02,  // FetchConstant 7
+      0x01, 0x00, 0x00, 0x07,  // call 1
+      0x02, 0x00, 0x00, 0x07,  // call 2
+      0xFF, 0xFF, 0xFF, 0x07,  // call ffffff
+      0x02, 0x00, 0x00, 0x00,  // two constants
+      0x00, 0xFF, 0x2C, 0x01,
+  };
+  bytes.insert(bytes.end(), longText.begin(), longText.end());
+  const Bytes entryCount = {0x01, 0x00, 0x00, 0x00, 0xFF, 0x2C, 0x01};
+  bytes.insert(bytes.end(), entryCount.begin(), entryCount.end());
+  bytes.insert(bytes.end(), longName.begin(), longName.end());
+  const Bytes address = {0x01, 0x00, 0x00, 0x00};
+  bytes.insert(bytes.end(), address.begin(), address.end());
+
+  const test::ProcessResult result = dump(bytes);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(test::linesOf(result.out),
+            (std::vector<std::string>{
+                "code words: 6",
+                "constants: 2",
+                "entry points: 1",
+                "",
+                "constants:",
+                "  000000 \"\"",
+                "  000001 \"" + longText + "\"",
+                "",
+                "entry points:",
+                "  000001 " + longName,
+                "",
+                "code:",
+                "        000000 06 000001 Noop ",
+                longName,
+                "        000001 02 000001 FetchConstant \"" + longText.substr(0, 29),
+                "        000002 02 000007 FetchConstant \"Undefined\"",
+                "        000003 07 000001 call " + longName.substr(0, 255),
+                "        000004 07 000002 call ",
+                "        000005 07 ffffff call ",
+            }));
+}
+
+// Runs SolvaneDump on the module with its address space limited to `kibibytes`.
+test::ProcessResult dumpWithin(const Bytes& bytes, int kibibytes) {
+  const ModuleFile file(bytes);
+  return test::runProcess(
+      "/bin/sh", {"-c", "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$1\"",
+                  SOLVANE_DUMP_PATH, file.path()});
+}
+
+#ifdef SOLVANE_SANITIZED
+constexpr bool kSanitized = true;  // the sanitizers reserve more address space than any limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(DumpTest, ReportsRunningOutOfMemory) {
+  if (kSanitized) GTEST_SKIP() << "a memory limit cannot work under the sanitizers";
+  // 16 Mi code words, 64 MiB: more than the whole limit of 48 MiB.
+  const std::size_t words = 16u << 20;
+  Bytes bytes(4 + 4 * words + 4 + 1 + 4, 0x00);
+  bytes[3] = 0x01;              // 0x01000000 words
+  bytes[4] = 0x01;              // the header word 0x06000001; the other words are 0
+  bytes[7] = 0x06;              //
+  bytes[4 + 4 * words] = 0x01;  // one constant, the empty text; no entry points
+
+  const test::ProcessResult result = dumpWithin(bytes, 48 << 10);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Cannot allocate memory\n");
+}
+
+TEST(DumpTest, RefusesHugeCountsWithinFourTimesTheFile) {
+  if (kSanitized) GTEST_SKIP() << "a memory limit cannot work under the sanitizers";
+  // A 16 MB module that claims 16,000,000 constants, the last one cut short:
+  // refused as damaged, not for want of memory, under a limit of four times
+  // the file plus 32 MiB for the program itself.
+  const uint32_t constants = 16'000'000;
+  Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x06};
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<uint8_t>(constants >> shift));
+  bytes.resize(bytes.size() + constants - 1, 0x00);
+  bytes.insert(bytes.end(), {0x05, 'a', 'b'});
+
+  const test::ProcessResult result =
+      dumpWithin(bytes, static_cast<int>(4 * bytes.size() / 1024) + (32 << 10));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("constants section, byte offset " + std::to_string(bytes.size() - 3) +
+                            ": constant 15999999 claims 5 bytes but only 2 remain"),
+            std::string::npos)
+      << result.err;
 }
 
 }  // namespace

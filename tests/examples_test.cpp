@@ -60,13 +60,14 @@ TEST_P(Examples, CompileAndReadBack) {
   ASSERT_EQ(compiled.status, 0) << compiled.err;
   EXPECT_EQ(compiled.err, "");
 
+  const std::vector<uint8_t> bytes = readBytes(modulePath());
   Module module;
   ReadError error;
-  ASSERT_TRUE(readModule(readBytes(modulePath()), module, error)) << error.message;
+  ASSERT_TRUE(readModule(bytes, module, error)) << error.message;
   std::vector<std::string> names;
-  for (const EntryPoint& entry : module.entryPoints) {
-    names.push_back(entry.name);
-    const std::string bare = entry.name.substr(entry.name.rfind('@') + 1);
+  for (const EntryPoint entry : module.entryPoints) {
+    names.emplace_back(entry.name);
+    const std::string bare(entry.name.substr(entry.name.rfind('@') + 1));
     EXPECT_TRUE(startsFunction(module, entry.address, bare)) << entry.name;
   }
   EXPECT_EQ(names, GetParam().entryPoints);

@@ -43,7 +43,10 @@ void writeModule(Compilation& tools, Compiled& result) {
 
   Module module;
   ReadError error;
-  if (readModule(result.module, module, error)) result.entryPoints = module.entryPoints;
+  if (!readModule(result.module, module, error)) return;
+  for (const EntryPoint entry : module.entryPoints) {
+    result.entryPoints.push_back({std::string(entry.name), entry.address});
+  }
 }
 
 void writeListingText(Compilation& tools, Compiled& result) {
@@ -61,8 +64,8 @@ void writeListingText(Compilation& tools, Compiled& result) {
 
 Compiled compile(std::string_view source, const CompileOptions& options) {
   Compilation tools;
-  tools.parser.maxCodeWords = options.maxCodeWords;
-  tools.parser.maxConstants = options.maxConstants;
+  tools.code.maxWords = options.maxCodeWords;
+  tools.pool.maxConstants = options.maxConstants;
   SourceLineReader reader{std::string(source)};
   Compiled result;
   result.status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },

@@ -13,13 +13,20 @@
 
 namespace solvane::test {
 
+// An entry point as the module lists it, with a name of its own that outlives
+// the module's bytes.
+struct PublicFunction {
+  std::string name;
+  uint32_t address = 0;
+};
+
 struct Compiled {
   int status = -1;  // compileProgram's result: 0 for success
   std::vector<uint32_t> words;
   std::vector<std::string> constants;
   std::vector<std::string> messages;  // each line the MessageSink received
   std::vector<uint8_t> module;        // module file bytes (success only)
-  std::vector<EntryPoint> entryPoints;
+  std::vector<PublicFunction> entryPoints;
   std::string listing;  // listing text (success only)
 };
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hand_program.h"
@@ -229,7 +230,7 @@ TEST_F(HandListing, ReportsAStreamThatCannotBeWritten) {
 TEST(CodeLineTest, EscapesConstantsOnRequest) {
   const CodeLineTexts texts{
       [](uint32_t) {
-        return std::string(
+        return std::string_view(
             "a\"b\\c\nd\te\x01"
             "9\x7f"
             "z");
@@ -243,8 +244,9 @@ TEST(CodeLineTest, EscapesConstantsOnRequest) {
 
 TEST(CodeLineTest, EscapingCutsTheRawTextFirst) {
   // 28 raw bytes keep the closing quote however long their escapes are.
+  static const std::string kNewlines(28, '\n');
   const CodeLineTexts texts{
-      [](uint32_t) { return std::string(28, '\n'); },
+      [](uint32_t) { return std::string_view(kNewlines); },
       [](uint32_t) { return std::string(); },
       true,
   };

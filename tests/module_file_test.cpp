@@ -200,6 +200,12 @@ TEST(ModuleWriterTest, TruncateDoesNotCreateAVanishedFile) {
   EXPECT_FALSE(std::filesystem::exists(file.path()));
 }
 
+struct Listed {
+  std::string name;
+  uint32_t address;
+  bool operator==(const Listed&) const = default;
+};
+
 // The module file of a program assembled by hand.
 class HandProgram : public HandAssembledProgram {
  protected:
@@ -211,13 +217,23 @@ class HandProgram : public HandAssembledProgram {
     });
   }
 
-  std::vector<EntryPoint> entryPoints() {
+  // The entry points as the module reader finds them. The reader takes only
+  // entry points inside the code, so the code is first given more words than
+  // the highest address these tests give a function.
+  std::vector<Listed> entryPoints() {
+    while (code.count < kCodeWords) code.emit(kHeaderWord);
     const Bytes bytes = module();
     Module read;
     ReadError error;
     EXPECT_TRUE(readModule(bytes, read, error)) << error.message;
-    return read.entryPoints;
+    std::vector<Listed> listed;
+    for (const EntryPoint entry : read.entryPoints) {
+      listed.push_back({std::string(entry.name), entry.address});
+    }
+    return listed;
   }
+
+  static constexpr uint32_t kCodeWords = 8;
 };
 
 TEST_F(HandProgram, EmptyProgramIsSeventeenBytes) {
@@ -254,18 +270,6 @@ TEST_F(HandProgram, WorkedExampleIsEightyBytes) {
   EXPECT_EQ(bytes, expected);
 }
 
-struct Listed {
-  std::string name;
-  uint32_t address;
-  bool operator==(const Listed&) const = default;
-};
-
-std::vector<Listed> listed(const std::vector<EntryPoint>& entryPoints) {
-  std::vector<Listed> result;
-  for (const EntryPoint& entry : entryPoints) result.push_back({entry.name, entry.address});
-  return result;
-}
-
 TEST_F(HandProgram, EntryPointsRunNewestFirstThenIntoChildrenNewestFirst) {
   // Declared in this order: p (public) with q (public) inside it, then r (public)
   // with s (not public) inside it and t (public) inside s, then u (not public).
@@ -276,8 +280,7 @@ TEST_F(HandProgram, EntryPointsRunNewestFirstThenIntoChildrenNewestFirst) {
   function(s, "t", 5, true);
   function(root(), "u", 6, false);
 
-  EXPECT_EQ(listed(entryPoints()),
-            (std::vector<Listed>{{"r", 3}, {"p", 1}, {"r@s@t", 5}, {"p@q", 2}}));
+  EXPECT_EQ(entryPoints(), (std::vector<Listed>{{"r", 3}, {"p", 1}, {"r@s@t", 5}, {"p@q", 2}}));
   EXPECT_EQ(countPublicFunctions(root()), 4u);
   EXPECT_EQ(countPublicFunctions(r), 1u);
 }
@@ -287,7 +290,7 @@ TEST_F(HandProgram, NamesakesInDifferentScopesAreQualifiedApart) {
   function(f, "x", 2, true);
   Dictionary& g = function(root(), "g", 3, false);
   function(g, "x", 4, true);
-  EXPECT_EQ(listed(entryPoints()), (std::vector<Listed>{{"g@x", 4}, {"f@x", 2}}));
+  EXPECT_EQ(entryPoints(), (std::vector<Listed>{{"g@x", 4}, {"f@x", 2}}));
 }
 
 TEST_F(HandProgram, PrototypesAndNonFunctionsAreNotEntryPoints) {
@@ -303,7 +306,7 @@ TEST_F(HandProgram, PrototypesAndNonFunctionsAreNotEntryPoints) {
   variable->isFrameVariable = 1;
   variable->value = 0;
 
-  EXPECT_EQ(listed(entryPoints()), (std::vector<Listed>{{"later", 1}}));
+  EXPECT_EQ(entryPoints(), (std::vector<Listed>{{"later", 1}}));
 }
 
 TEST_F(HandProgram, WritePublicFunctionsStartsFromTheGivenPrefix) {

@@ -2,18 +2,31 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <stdexcept>
 
 namespace solvane::test {
 namespace {
 
-// The child's side: standard input from /dev/null, the two pipes as its output.
+void setLimit(int resource, uint64_t bytes) {
+  if (bytes == 0) return;
+  const rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  if (setrlimit(resource, &limit) != 0) _exit(126);
+}
+
+// The child's side: standard input from /dev/null, the two pipes as its output,
+// its limits set. A file size limit meets the signal's default action, so that
+// the test sees what the program itself makes of it.
 [[noreturn]] void execChild(const std::string& exe, const std::vector<std::string>& args, int outFd,
-                            int errFd) {
+                            int errFd, const ProcessLimits& limits) {
+  setLimit(RLIMIT_FSIZE, limits.fileSize);
+  setLimit(RLIMIT_AS, limits.addressSpace);
+  std::signal(SIGXFSZ, SIG_DFL);
   int nullFd = open("/dev/null", O_RDONLY);
   if (nullFd >= 0) dup2(nullFd, STDIN_FILENO);
   dup2(outFd, STDOUT_FILENO);
@@ -54,7 +67,8 @@ void drain(int outFd, int errFd, ProcessResult& result) {
 
 }  // namespace
 
-ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args) {
+ProcessResult runProcess(const std::string& exe, const std::vector<std::string>& args,
+                         const ProcessLimits& limits) {
   int outPipe[2];
   int errPipe[2];
   if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
@@ -68,7 +82,7 @@ ProcessResult runProcess(const std::string& exe, const std::vector<std::string>&
   if (pid == 0) {
     close(outPipe[0]);
     close(errPipe[0]);
-    execChild(exe, args, outPipe[1], errPipe[1]);
+    execChild(exe, args, outPipe[1], errPipe[1], limits);
   }
   close(outPipe[1]);
   close(errPipe[1]);
