@@ -1,7 +1,9 @@
 // Every diagnostic passes through reportError. A primary error is followed by
 // its location block; each compile function that passes a failure on adds one
 // context line. After twelve reports only dots are printed, which keeps a long
-// chain of context lines short.
+// chain of context lines short. Each report is also kept in full, so that the
+// whole of it can be handed on as one structured Diagnostic.
+#include <algorithm>
 #include <string>
 
 #include "lexer/diagnostics.h"
@@ -11,6 +13,7 @@ namespace solvane {
 
 void InputSource::reportError(std::string_view messageText, int contextFlag) {
   using namespace diagnostics;
+  reports_.push_back({std::string(messageText), contextFlag != 0, tokenLocation()});
   ++messageCount_;
   const auto send = [this](const std::string& line) {
     if (messageSink) messageSink(line.c_str());
@@ -29,6 +32,19 @@ void InputSource::reportError(std::string_view messageText, int contextFlag) {
   send(kLineNumber + std::to_string(lineNumber_) + "\n");
   send(kLastToken + tokenText_ + "'\n");
   send(kLineParsed + std::string(lineText_ != nullptr ? lineText_ : kNoLine) + "'\n");
+}
+
+std::optional<Diagnostic> InputSource::structuredError() const {
+  if (reports_.empty()) return std::nullopt;
+  auto error = std::find_if(reports_.begin(), reports_.end(),
+                            [](const Report& report) { return report.primary; });
+  if (error == reports_.end()) error = reports_.begin();
+  Diagnostic diagnostic{error->text, error->location, {}};
+  for (auto report = reports_.begin(); report != reports_.end(); ++report) {
+    if (report == error) continue;
+    diagnostic.notes.push_back((report->primary ? diagnostics::kPrimaryPrefix : "") + report->text);
+  }
+  return diagnostic;
 }
 
 }  // namespace solvane

@@ -32,6 +32,10 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   charPushed_ = false;
   lastTokenAtEnd_ = false;
   badEndPushed_ = false;
+  lineStart_ = 0;
+  previousLineStart_ = 0;
+  tokenStart_ = 0;
+  reports_.clear();
 }
 
 // The pushback, the end of input and the fetching of the next chunk.
@@ -55,6 +59,9 @@ unsigned char InputSource::getCharSlowly() {
       lastChar_ = 0;
       return 0;
     }
+    // The chunk is used up to its end, where reading stopped.
+    rebasePositions(readPosition_);
+    readPosition_ = 0;
     lineText_ = lineReader_(0);
     if (lineText_ == nullptr) {
       atEnd_ = true;
@@ -63,12 +70,11 @@ unsigned char InputSource::getCharSlowly() {
     }
     // The first byte of a new chunk is delivered as it is: a chunk that begins
     // with a NUL byte carries a NUL of the source.
-    readPosition_ = 0;
     lastCharWasNul_ = lineText_[0] == '\0';
   }
   const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
   lastChar_ = c;
-  if (c == kNewline) countLine();
+  if (c == kNewline) countLine(readPosition_);
   return c;
 }
 

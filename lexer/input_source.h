@@ -1,14 +1,19 @@
 // The INPUT_SOURCE: the compiler's only reader of source text. It pulls chunks
 // from a LineReader, delivers them one character at a time with one character of
-// pushback, and also carries the tokenizer's state (tokenizer.cpp) and the
-// diagnostics' message counter (diagnostics.cpp), so that one object knows
-// everything about where the front end stands in the source.
+// pushback, and also carries the tokenizer's state (tokenizer.cpp), where the
+// token scanned last stands, and the diagnostics' reports (diagnostics.cpp), so
+// that one object knows everything about where the front end stands in the
+// source.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "lexer/location.h"
 
 #include "lexer/tokenizer.h"
 
@@ -38,7 +43,7 @@ class InputSource {
       const unsigned char c = static_cast<unsigned char>(lineText_[readPosition_++]);
       lastChar_ = c;
       lastCharWasNul_ = false;
-      if (c == '\n') countLine();
+      if (c == '\n') countLine(readPosition_);
       return c;
     }
     return getCharSlowly();
@@ -71,12 +76,20 @@ class InputSource {
 
   // Diagnostics (diagnostics.cpp).
   void reportError(std::string_view messageText, int contextFlag);
+  // Everything reported since initSource as one Diagnostic; empty while nothing
+  // has been reported.
+  std::optional<Diagnostic> structuredError() const;
 
   // Read-only views: the text and value of the token delivered last, and the
   // line the source has reached (which runs ahead after a name at a line end).
   const std::string& tokenText() const { return tokenText_; }
   int32_t numberValue() const { return numberValue_; }
   int32_t lineNumber() const { return lineNumber_; }
+  // Where the token scanned last starts, on its own line; valid until the next
+  // token is scanned.
+  int32_t tokenLine() const;
+  int64_t tokenColumn() const;
+  SourceLocation tokenLocation() const;
   // Switched on by the "#PUBLIC" directive, never off; initSource leaves it
   // alone, as a process runs one compilation.
   bool publicMode() const { return publicMode_; }
@@ -97,9 +110,23 @@ class InputSource {
     lastTokenAtEnd_ = false;
     return lastToken_;
   }
-  // Counts in unsigned arithmetic, so that even a source of more than 2^31 lines
-  // only wraps the count.
-  void countLine() { lineNumber_ = static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) + 1); }
+  // Counts a newline; `next` is the index in the chunk of the byte after it. The
+  // count is unsigned arithmetic, so that even a source of more than 2^31 lines
+  // only wraps it.
+  void countLine(int32_t next) {
+    lineNumber_ = static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) + 1);
+    previousLineStart_ = lineStart_;
+    lineStart_ = next;
+  }
+  // Makes the positions relative to the byte `chunkEnd` of the current chunk,
+  // where the next chunk begins.
+  void rebasePositions(int32_t chunkEnd) {
+    lineStart_ -= chunkEnd;
+    previousLineStart_ -= chunkEnd;
+    tokenStart_ -= chunkEnd;
+  }
+  int scanEnd();
+  bool tokenOnPreviousLine() const;
   void scanNameRest();
   void skipSpaceInChunk();
   void appendPlainStringRun();
@@ -127,6 +154,21 @@ class InputSource {
   bool lastTokenAtEnd_ = false;
   // A TK_END for a bad token is kept by backspaceToken like any other token.
   bool badEndPushed_ = false;
+
+  // Token locations, as positions relative to the current chunk's first byte, so
+  // that a position in a chunk is its readPosition_. Those of earlier chunks
+  // are negative; a line may run through any number of chunks.
+  int64_t lineStart_ = 0;  // the first byte of the line that lineNumber_ counts
+  int64_t previousLineStart_ = 0;
+  int64_t tokenStart_ = 0;  // the first byte of the token scanned last
+
+  // Every report since initSource, with the location of the token read last.
+  struct Report {
+    std::string text;
+    bool primary;
+    SourceLocation location;
+  };
+  std::vector<Report> reports_;
 };
 
 }  // namespace solvane

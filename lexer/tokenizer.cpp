@@ -127,12 +127,46 @@ void InputSource::skipSpaceInChunk() {
   const char* start = lineText_ + readPosition_;
   const char* end = start;
   for (; isSpace(static_cast<unsigned char>(*end)); ++end) {
-    if (*end == '\n') countLine();
+    if (*end == '\n') countLine(static_cast<int32_t>(end - lineText_) + 1);
   }
   if (end == start) return;
   readPosition_ += static_cast<int32_t>(end - start);
   lastChar_ = static_cast<unsigned char>(end[-1]);
   lastCharWasNul_ = false;
+}
+
+// The end of the source has no byte of its own: it stands just past the last
+// one. A NUL byte of the source is a bad token where it stands.
+int InputSource::scanEnd() {
+  tokenStart_ = readPosition_ - (atEnd_ ? 0 : 1);
+  lastTokenAtEnd_ = atEnd_;
+  return TK_END;
+}
+
+// Only the token's first byte is recorded while scanning; its line follows from
+// the line starts. A token holds no line end, but the character read after it
+// may be one, and then the line count has already moved on by one.
+bool InputSource::tokenOnPreviousLine() const {
+  return tokenStart_ < lineStart_;
+}
+
+int32_t InputSource::tokenLine() const {
+  const uint32_t behind = tokenOnPreviousLine() ? 1 : 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) - behind);
+}
+
+int64_t InputSource::tokenColumn() const {
+  return tokenStart_ - (tokenOnPreviousLine() ? previousLineStart_ : lineStart_) + 1;
+}
+
+// Nothing is read between the end of one token and the start of the next, so
+// the token ends where reading stands, less the character put back after it. A
+// literal left open also took its line end, which belongs to no token.
+SourceLocation InputSource::tokenLocation() const {
+  int64_t end = readPosition_;
+  if (charPushed_ || (lastChar_ == '\n' && end > tokenStart_)) --end;
+  const int64_t column = tokenColumn();
+  return {tokenLine(), column, column + (end - tokenStart_)};
 }
 
 int InputSource::scanToken() {
@@ -144,10 +178,7 @@ int InputSource::scanToken() {
     do {
       c = getChar();
     } while (c != '\n' && c != 0);
-    if (c == 0) {
-      lastTokenAtEnd_ = atEnd_;
-      return TK_END;
-    }
+    if (c == 0) return scanEnd();
     ungetChar();
   }
   skipSpaceInChunk();
@@ -155,10 +186,9 @@ int InputSource::scanToken() {
   do {
     c = getChar();
   } while (isSpace(c));
-  if (c == 0) {
-    lastTokenAtEnd_ = atEnd_;
-    return TK_END;
-  }
+  if (c == 0) return scanEnd();
+  // The token begins with the byte just delivered.
+  tokenStart_ = readPosition_ - 1;
   tokenText_ += static_cast<char>(c);
 
   if (isNameStart(c)) {

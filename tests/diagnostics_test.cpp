@@ -1,8 +1,11 @@
 // The exact lines a diagnostic sends to the MessageSink: a primary error with
-// its location block, a context line, and the dots after the twelfth report.
+// its location block, a context line, and the dots after the twelfth report;
+// and the same reports gathered into one structured Diagnostic.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "diagnostic_printer.h"
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
 #include "lexer_fixture.h"
@@ -96,6 +99,60 @@ TEST_F(DiagnosticsTest, LastTokenAndLineAreShownAsRead) {
   ASSERT_EQ(messages.size(), 6u);
   EXPECT_EQ(messages[4], "The last token encountered was 'a%sb'\n");
   EXPECT_EQ(messages[5], "The line being parsed was '  \"a%sb\" ;\n'\n");
+}
+
+// The structured error
+
+TEST_F(DiagnosticsTest, ErrorIsTheFirstPrimaryReportAndTheRestAreNotesInOrder) {
+  feed("first second\n");
+  source.nextToken();
+  source.reportError("Attempting something", 0);
+  source.nextToken();
+  source.reportError("The real fault", 1);
+  source.reportError("Called from f", 0);
+  source.reportError("Called from g", 1);
+  EXPECT_EQ(source.structuredError(),
+            (Diagnostic{"The real fault",
+                        {1, 7, 13},
+                        {"Attempting something", "Called from f", "%Called from g"}}));
+}
+
+TEST_F(DiagnosticsTest, WithoutAPrimaryReportTheFirstIsTheError) {
+  feed("  $Myself()\n");
+  source.nextToken();
+  source.reportError("Expected a value", 0);
+  source.nextToken();
+  source.reportError("Called from h", 0);
+  EXPECT_EQ(source.structuredError(),
+            (Diagnostic{"Expected a value", {1, 3, 10}, {"Called from h"}}));
+}
+
+TEST_F(DiagnosticsTest, NotesKeepTheTextsThatArePrintedAsDots) {
+  feed("x\n");
+  source.nextToken();
+  source.reportError("First", 1);
+  for (int i = 2; i <= 14; ++i) source.reportError("Called from f" + std::to_string(i), 0);
+  EXPECT_EQ(messages.back(), ".");
+  const std::optional<Diagnostic> error = source.structuredError();
+  ASSERT_TRUE(error.has_value());
+  ASSERT_EQ(error->notes.size(), 13u);
+  EXPECT_EQ(error->notes.back(), "Called from f14");
+}
+
+TEST_F(DiagnosticsTest, ErrorAtTheEndStandsJustPastTheLastByte) {
+  feed("ab\ncd ");
+  while (source.nextToken() != TK_END) {
+  }
+  source.reportError("Missing closing brace", 1);
+  EXPECT_EQ(source.structuredError(), (Diagnostic{"Missing closing brace", {2, 4, 4}, {}}));
+}
+
+TEST_F(DiagnosticsTest, NothingReportedIsNoError) {
+  feed("x\n");
+  source.reportError("Old", 1);
+  feed("x\n");
+  source.nextToken();
+  EXPECT_EQ(source.structuredError(), std::nullopt);
 }
 
 }  // namespace

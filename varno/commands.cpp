@@ -1,0 +1,41 @@
+#include "varno/commands.h"
+
+#include <array>
+#include <cstdio>
+
+namespace solvane::varno {
+
+namespace {
+
+constexpr std::array kCommands = {
+    Command{"check", "report the errors of VARNO sources, for editors and CI", runCheck},
+    Command{"build", "compile a VARNO source into a module and a listing", runBuild},
+    Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
+};
+
+}  // namespace
+
+std::span<const Command> commands() {
+  return kCommands;
+}
+
+int printVersion() {
+  std::printf("varno %s\n", SOLVANE_VERSION);
+  return finishOutput();
+}
+
+int finishOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "varno: error: cannot write the output\n");
+  return 1;
+}
+
+int usageError(std::string_view command, std::string_view message) {
+  const std::string_view space = command.empty() ? "" : " ";
+  std::fprintf(stderr, "varno: error: %.*s\nTry 'varno%.*s%.*s --help'.\n",
+               static_cast<int>(message.size()), message.data(), static_cast<int>(space.size()),
+               space.data(), static_cast<int>(command.size()), command.data());
+  return 2;
+}
+
+}  // namespace solvane::varno

@@ -1,0 +1,35 @@
+// The commands of `varno`, the compiler's front end for people and tools. Each
+// command takes the arguments that follow its name and returns the process's
+// exit status: 0 for success, 1 when the work failed, 2 for a usage error.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace solvane::varno {
+
+struct Command {
+  std::string_view name;
+  std::string_view summary;  // one line in `varno --help`
+  int (*run)(std::span<char*> args);
+};
+
+int runBuild(std::span<char*> args);
+int runCheck(std::span<char*> args);
+int runFunctions(std::span<char*> args);
+
+// The commands in the order that `varno --help` lists them.
+std::span<const Command> commands();
+
+// Prints "varno VERSION" on standard output and returns the status of that.
+int printVersion();
+
+// The status of a command whose results went to standard output: 0 when all of
+// it reached its file or pipe, else 1 after a message.
+int finishOutput();
+
+// Prints "varno: error: MESSAGE" and a pointer to the help of the command (or of
+// varno itself when command is empty) on standard error, and returns 2.
+int usageError(std::string_view command, std::string_view message);
+
+}  // namespace solvane::varno
