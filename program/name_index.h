@@ -3,12 +3,11 @@
 // NameTable), so a slot is just the entry and the key is its name's address.
 //
 // Invariant: for every name that an indexed entry has, the index holds the newest
-// indexed entry of that name; an entry is indexed once, and entries are never
-// removed, as the lists they index only grow at the head.
+// indexed entry of that name. Nothing is ever taken out of an index: a scope
+// that loses an indexed entry builds its index anew.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "program/counted_text.h"
 #include "program/open_hash_table.h"

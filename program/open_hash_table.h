@@ -4,9 +4,10 @@
 // entry and no allocation of its own.
 //
 // Invariants: at most the traits' share of the slots is in use, and never all of
-// them, so every probe sequence ends at an empty slot; an entry sits at the first free slot at or
-// after its home slot (hash & mask) at the time it was added, and entries are never removed, so a
-// search may stop at the first empty slot it meets.
+// them, so every probe sequence ends at an empty slot; an entry sits at the
+// first free slot at or after its home slot (hash & mask) at the time it was
+// added, and entries are never removed, so a search may stop at the first empty
+// slot it meets.
 #pragma once
 
 #include <cstddef>
