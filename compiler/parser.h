@@ -13,6 +13,7 @@
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
+#include "program/counted_text.h"
 
 namespace solvane {
 
@@ -61,7 +62,7 @@ class Parser {
   static const KeywordIndex kStatementKeywords;
   int compileStatement();
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
-  int compileCallOrAssignment(const std::string& name);
+  int compileCallOrAssignment(CountedText name);  // an interned name
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment();
   int compileIf();

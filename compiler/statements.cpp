@@ -42,7 +42,8 @@ int Parser::compileStatement() {
     if (int code = (this->*statement.compile)()) return calledFrom(msg::kFromStatement, code);
     return expectStatementEnd(msg::kStatementSemicolon, statement.keyword);
   }
-  const std::string first(source_.tokenText());
+  // Interned, the name outlasts the token for the message at the statement's end.
+  const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
   if (int code = compileCallOrAssignment(first)) return code;
   return expectStatementEnd(msg::kStatementSemicolon, first);
 }
@@ -61,8 +62,8 @@ int Parser::expectStatementEnd(std::string_view message, std::string_view argume
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment, which reads the name again.
-int Parser::compileCallOrAssignment(const std::string& name) {
-  Definition* definition = lookupName(compiler_.lookupScope, name);
+int Parser::compileCallOrAssignment(CountedText name) {
+  Definition* definition = lookupInternedName(compiler_.lookupScope, name);
   if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
@@ -86,7 +87,8 @@ int Parser::compileBlock(std::string_view endingName) {
     if (int code = compileStatement()) return calledFrom(msg::kFromBlock, code);
   }
   if (endingName.empty()) return 0;
-  return expectName(endingName, std::string(msg::kEndingName) + std::string(endingName));
+  if (isName(source_.nextToken(), endingName)) return 0;
+  return fail(std::string(msg::kEndingName) + std::string(endingName));
 }
 
 // assignment: name ( "=" | "=#" ) expression
