@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lexer/keyword_index.h"
@@ -119,12 +120,7 @@ class InputSource {
   bool nextChunk();
   int nextTokenSlowly();
   void backspaceTokenSlowly();
-  int takePushedToken() {
-    lastToken_ = pushedToken_;
-    pushedToken_ = 0;
-    lastTokenAtEnd_ = false;
-    return lastToken_;
-  }
+  int takePushedToken() { return delivered(std::exchange(pushedToken_, 0)); }
 
   // The position of a byte of the current chunk; see lineStart_.
   int64_t positionOf(const char* at) const { return at - chunk_; }
@@ -202,10 +198,11 @@ class InputSource {
   // The tokenizer's steps.
   int readToken(bool passDirectives);
   void applyDirective();
-  int scanToken();
-  // The token that ends at the cursor.
-  int endToken(int token) {
-    tokenEnd_ = positionOf(cursor_);
+  int scanToken(bool passDirectives);
+  // The token delivered, which is not the real end of the source.
+  int delivered(int token) {
+    lastToken_ = token;
+    lastTokenAtEnd_ = false;
     return token;
   }
   const char* skipSpaceRun(const char* at);

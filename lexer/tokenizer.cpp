@@ -1,5 +1,5 @@
-// The tokenizer: scanToken recognises one token from characters, getToken adds
-// the one-token pushback and swallows comments, nextToken also swallows
+// The tokenizer: scanToken recognises one token from characters and swallows
+// comments, getToken adds the one-token pushback, nextToken also swallows
 // directives and applies "#PUBLIC". The first character of a token says by one
 // table what it begins.
 #include "lexer/tokenizer.h"
@@ -179,9 +179,10 @@ inline const char* InputSource::skipSpace() {
 int InputSource::scanEnd(const char* at) {
   startText(nullptr, 0);
   tokenStart_ = positionOf(at);
-  lastTokenAtEnd_ = atEnd_;
   cursor_ = atEnd_ ? at : at + 1;
   tokenEnd_ = positionOf(cursor_);
+  delivered(TK_END);
+  lastTokenAtEnd_ = atEnd_;
   return TK_END;
 }
 
@@ -206,46 +207,63 @@ SourceLocation InputSource::tokenLocation() const {
   return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
 }
 
-// Recognises one token from characters.
-inline int InputSource::scanToken() {
-  const char* const at = skipSpace();
-  const unsigned char c = static_cast<unsigned char>(*at);
-  lastTokenAtEnd_ = false;
-  tokenStart_ = positionOf(at);
-  startText(at, 1);
-  cursor_ = at + 1;
-  switch (kStarts[c]) {
-    case Start::kAlone:
-      return endToken(kCharacterTokens[c]);
-    case Start::kName:
-      scanNameRest();
-      keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
-      return endToken(TK_NAME);
-    case Start::kDigit:
-      scanDecimal(c);
-      return endToken(TK_NUMBER);
-    case Start::kZero: {
-      const unsigned char next = lookAhead();
-      if (next == 'x' || next == 'X') {
-        ++cursor_;
-        scanHex();
-      } else {
+// Recognises the next token from characters. Comments are passed over, and
+// with `passDirectives` also directives, whose "#PUBLIC" is applied.
+inline int InputSource::scanToken(bool passDirectives) {
+  for (;;) {
+    const char* const at = skipSpace();
+    const unsigned char c = static_cast<unsigned char>(*at);
+    tokenStart_ = positionOf(at);
+    startText(at, 1);
+    cursor_ = at + 1;
+    int token = kCharacterTokens[c];
+    switch (kStarts[c]) {
+      case Start::kAlone:
+        break;
+      case Start::kName:
+        scanNameRest();
+        keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
+        token = TK_NAME;
+        break;
+      case Start::kDigit:
         scanDecimal(c);
+        token = TK_NUMBER;
+        break;
+      case Start::kZero: {
+        const unsigned char next = lookAhead();
+        if (next == 'x' || next == 'X') {
+          ++cursor_;
+          scanHex();
+        } else {
+          scanDecimal(c);
+        }
+        token = TK_NUMBER;
+        break;
       }
-      return endToken(TK_NUMBER);
+      case Start::kQuote:
+        return delivered(scanString());
+      case Start::kHash:
+        token = TK_HASH;
+        if (!isNameStart(lookAhead())) break;
+        scanNameRest();
+        if (!passDirectives) {
+          token = TK_DIRECTIVE;
+          break;
+        }
+        applyDirective();
+        continue;
+      case Start::kOperator:
+        token = scanOperator(c);
+        if (token != TK_COMMENT) break;
+        readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
+                  [](const char*, const char*) {});
+        continue;
+      case Start::kEnd:
+        return scanEnd(at);
     }
-    case Start::kQuote:
-      return scanString();
-    case Start::kHash:
-      if (!isNameStart(lookAhead())) return endToken(TK_HASH);
-      scanNameRest();
-      return endToken(TK_DIRECTIVE);
-    case Start::kOperator:
-      return endToken(scanOperator(c));
-    case Start::kEnd:
-      break;
+    tokenEnd_ = positionOf(cursor_);
+    return delivered(token);
   }
-  return scanEnd(at);
 }
 
 // Only an operator may go on into a second character, and a comparison into a
@@ -272,32 +290,18 @@ int InputSource::scanOperator(unsigned char first) {
   return kCharacterTokens[first];
 }
 
-// The next token, with comments passed over, and with `passDirectives` also
-// the directives, whose "#PUBLIC" is applied.
+// The token put back, if any, or the next one scanned; with `passDirectives`,
+// a directive put back is applied and passed over too.
 inline int InputSource::readToken(bool passDirectives) {
-  int token = 0;
   if (pushedToken_ != 0) {
-    token = takePushedToken();
+    const int token = takePushedToken();
     if (!passDirectives || token != TK_DIRECTIVE) return token;
     applyDirective();
   } else if (badEndPushed_) {
     badEndPushed_ = false;
-    lastToken_ = TK_END;
-    lastTokenAtEnd_ = false;
-    return TK_END;
+    return delivered(TK_END);
   }
-  for (;;) {
-    token = scanToken();
-    if (token == TK_COMMENT) {
-      readWhile([](unsigned char c) { return c != '\n' && c != 0; },
-                [](const char*, const char*) {});
-    } else if (passDirectives && token == TK_DIRECTIVE) {
-      applyDirective();
-    } else {
-      lastToken_ = token;
-      return token;
-    }
-  }
+  return scanToken(passDirectives);
 }
 
 void InputSource::applyDirective() {
