@@ -1,6 +1,8 @@
 // Expressions: terms and binary operators compiled into postfix order with an
 // operator-precedence stack. Every value is a string; literals become constants.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "compiler/keywords.h"
@@ -40,11 +42,22 @@ constexpr std::array<BinaryOperator, 23> kBinaryOperators = {{
 // term alone.
 constexpr int kPrefixPrecedence = 999;
 
-const BinaryOperator* findBinaryOperator(int token) {
-  for (const BinaryOperator& op : kBinaryOperators) {
-    if (op.token == token) return &op;
+// The row of kBinaryOperators for each token code, or -1, so that an operator
+// is found by one lookup; the first row of a token wins, as in a search.
+constexpr std::size_t kTokenCodes = 64;
+constexpr std::array<int8_t, kTokenCodes> kOperatorRows = [] {
+  std::array<int8_t, kTokenCodes> rows{};
+  rows.fill(-1);
+  for (std::size_t row = kBinaryOperators.size(); row-- > 0;) {
+    rows[static_cast<std::size_t>(kBinaryOperators[row].token)] = static_cast<int8_t>(row);
   }
-  return nullptr;
+  return rows;
+}();
+
+const BinaryOperator* findBinaryOperator(int token) {
+  if (token < 0 || static_cast<std::size_t>(token) >= kTokenCodes) return nullptr;
+  const int row = kOperatorRows[static_cast<std::size_t>(token)];
+  return row < 0 ? nullptr : &kBinaryOperators[static_cast<std::size_t>(row)];
 }
 
 bool endsExpression(int token) {
