@@ -14,69 +14,94 @@ constexpr std::size_t kBlockSize = 1 << 16;
 constexpr std::size_t kChunkLimit = SourceLineReader::kLineBufferSize - 1;
 constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
 
-// The length of the run of bytes that need no care: a newline ends a chunk, a
-// carriage return may fold into the newline after it, and a NUL byte starts a
-// chunk of its own. Each search runs at the speed of memchr.
-std::size_t plainRun(const char* run, std::size_t available) {
-  std::size_t plain = available;
-  for (const char special : {'\n', '\r', '\0'}) {
-    if (const void* found = std::memchr(run, special, plain)) {
-      plain = static_cast<std::size_t>(static_cast<const char*>(found) - run);
-    }
-  }
-  return plain;
-}
-
 }  // namespace
 
-SourceLineReader::SourceLineReader(std::FILE* file) : file_(file) {}
+SourceLineReader::SourceLineReader(std::FILE* file)
+    : file_(file), block_(kBlockSize, '\0'), fileEnded_(false) {}
 
-SourceLineReader::SourceLineReader(std::string text) : block_(std::move(text)) {}
+SourceLineReader::SourceLineReader(std::string text)
+    : block_(std::move(text)), end_(block_.size()), nextReturn_(find('\r')), nextNul_(find('\0')) {}
 
-bool SourceLineReader::refill() {
-  if (file_ == nullptr) return false;
-  block_.resize(kBlockSize);
-  const std::size_t got = std::fread(block_.data(), 1, kBlockSize, file_);
-  block_.resize(got);
+// A short read means the end of the file or a read error; either way nothing
+// more is asked of the file. What was read before an error is still cut into
+// chunks, up to the first chunk that would need the bytes that are missing.
+void SourceLineReader::readMore() {
+  const std::size_t kept = end_ - position_;
+  std::memmove(block_.data(), block_.data() + position_, kept);
   position_ = 0;
-  if (got == 0 && std::ferror(file_)) failed_ = true;
-  return got > 0;
+  const std::size_t got = std::fread(block_.data() + kept, 1, kBlockSize - kept, file_);
+  end_ = kept + got;
+  if (got < kBlockSize - kept) {
+    fileEnded_ = true;
+    readError_ = std::ferror(file_) != 0;
+  }
+  nextReturn_ = find('\r');
+  nextNul_ = find('\0');
 }
 
-int SourceLineReader::peek() {
-  if (position_ == block_.size() && (failed_ || !refill())) return -1;
-  return static_cast<unsigned char>(block_[position_]);
+std::size_t SourceLineReader::find(char byte) const {
+  const void* found = std::memchr(block_.data() + position_, byte, end_ - position_);
+  return found == nullptr ? end_ : static_cast<const char*>(found) - block_.data();
+}
+
+std::size_t SourceLineReader::next(char byte, std::size_t& known) {
+  if (known < position_) known = find(byte);
+  return known;
+}
+
+const char* SourceLineReader::fail() {
+  failed_ = true;
+  return nullptr;
 }
 
 bool SourceLineReader::readable() {
-  peek();
-  return !failed_;
+  refill();
+  return !(readError_ && position_ == end_);
 }
 
-// Bytes that need care are found first; the runs between them are copied whole.
+// Each step copies the run up to the first byte that needs care, searching only
+// for the newline: a newline ends the chunk after it, the 999th character ends
+// it, a NUL byte ends it unless it opens it, and a carriage return folds into
+// the newline after it or is kept as it is.
 const char* SourceLineReader::readSourceLine() {
+  if (failed_) return nullptr;
+  refill();
+  const char* const block = block_.data();
+  const std::size_t end = end_;
+  const std::size_t limit = std::min(end, position_ + kChunkLimit);
   std::size_t length = 0;
-  while (length < kChunkLimit && peek() >= 0) {
-    const char* run = block_.data() + position_;
-    const std::size_t available = std::min(block_.size() - position_, kChunkLimit - length);
-    const std::size_t plain = plainRun(run, available);
-    std::memcpy(lineBuffer_ + length, run, plain);
-    length += plain;
-    position_ += plain;
-    if (plain == available) continue;
-
-    char c = run[plain];
-    // A NUL byte may only open a chunk.
-    if (c == '\0' && length > 0) break;
-    ++position_;
-    if (c == '\r' && peek() == '\n') {
-      c = '\n';
-      ++position_;
+  for (;;) {
+    const std::size_t stop = std::min({next('\r', nextReturn_), next('\0', nextNul_), limit});
+    const char* run = block + position_;
+    const void* newline = std::memchr(run, '\n', stop - position_);
+    const std::size_t taken =
+        newline == nullptr ? stop - position_ : static_cast<const char*>(newline) - run + 1;
+    std::memcpy(lineBuffer_ + length, run, taken);
+    length += taken;
+    position_ += taken;
+    if (newline != nullptr) break;
+    if (stop == limit) {
+      // Cut short by the end of what was read: after a read error, the rest of
+      // the chunk is missing.
+      if (stop == end && length < kChunkLimit && readError_) return fail();
+      break;
     }
-    lineBuffer_[length++] = c;
-    if (c == '\n') break;
+    if (block[stop] == '\0') {
+      if (length > 0) break;
+      lineBuffer_[length++] = '\0';
+      ++position_;
+      continue;
+    }
+    ++position_;
+    if (position_ == end && readError_) return fail();
+    if (position_ < end && block[position_] == '\n') {
+      lineBuffer_[length++] = '\n';
+      ++position_;
+      break;
+    }
+    lineBuffer_[length++] = '\r';
   }
-  if (failed_ || length == 0) return nullptr;
+  if (length == 0) return nullptr;
   lineBuffer_[length] = '\0';
   return lineBuffer_;
 }

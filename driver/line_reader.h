@@ -13,6 +13,15 @@
 
 namespace solvane {
 
+// The source is read in large blocks, and the chunks are cut from a block with
+// one search for the newline each: the carriage returns and NUL bytes, which
+// need care, are searched once for the rest of the block and remembered.
+//
+// Invariant: position_ <= end_ <= block_.size(); [position_, end_) is read but
+// not yet cut. nextReturn_ and nextNul_ are each either below position_ (not
+// known) or the first position at or after position_ holding that byte, or
+// end_ when the block holds none there. While the file may give more, the
+// block holds a whole chunk and the byte after it from position_ on.
 class SourceLineReader {
  public:
   static constexpr std::size_t kLineBufferSize = 1000;
@@ -32,13 +41,27 @@ class SourceLineReader {
   bool readFailed() const { return failed_; }
 
  private:
-  // The next byte without taking it, or -1 at the end or on an error.
-  int peek();
-  bool refill();
+  // Keeps the unread bytes and reads more behind them, unless the block holds
+  // a chunk and the byte after it already or the file has given all it has.
+  void refill() {
+    if (!fileEnded_ && end_ - position_ < kLineBufferSize) readMore();
+  }
+  void readMore();
+  // The position of the first `byte` at or after position_, or end_ if none.
+  std::size_t find(char byte) const;
+  // The same, searched only when `known` lies behind position_.
+  std::size_t next(char byte, std::size_t& known);
+  // Marks the source as failed, for good; returns the null chunk.
+  const char* fail();
 
   std::FILE* file_ = nullptr;
-  std::string block_;  // bytes read but not yet cut into chunks
+  std::string block_;
   std::size_t position_ = 0;
+  std::size_t end_ = 0;
+  std::size_t nextReturn_ = 0;
+  std::size_t nextNul_ = 0;
+  bool fileEnded_ = true;  // nothing more to read: the end, or a read error
+  bool readError_ = false;
   bool failed_ = false;
   char lineBuffer_[kLineBufferSize];
 };

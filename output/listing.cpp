@@ -1,10 +1,14 @@
 #include "output/listing.h"
 
 #include <array>
+#include <cstring>
 #include <span>
-#include <unordered_map>
+#include <string>
+#include <string_view>
 
-#include "program/catalogue.h"
+#include "output/function_index.h"
+#include "output/mnemonics.h"
+#include "output/text_buffer.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"
@@ -13,25 +17,6 @@
 namespace solvane {
 
 namespace {
-
-struct OpcodeName {
-  int32_t opcode;
-  const char* mnemonic;
-};
-
-// The mnemonics of the opcodes. The last row is the fallback: it is never
-// compared, and names every opcode that no other row holds.
-constexpr std::array<OpcodeName, 9> kOpcodeNames = {{
-    {7, "call"},
-    {2, "FetchConstant"},
-    {1, "Jump"},
-    {3, "JumpFalse"},
-    {4, "Store_FP"},
-    {5, "Fetch_FP"},
-    {8, "$RETURN"},
-    {9, "AllocateLocals"},
-    {6, "?????"},
-}};
 
 // The argument shown for a word whose opcode the machine does not have.
 constexpr std::string_view kUnknownArgument = "?????";
@@ -43,34 +28,102 @@ constexpr std::size_t kQuotedConstantWidth = 30;
 // Each word line opens with eight spaces, then the address, opcode and operand
 // as lowercase hexadecimal of six, two and six digits.
 constexpr std::size_t kFieldIndent = 8;
+constexpr int kAddressDigits = 6;
+constexpr int kOpcodeDigits = 2;
+constexpr int kOperandDigits = 6;
+constexpr int kLongestAddress = 8;
 
-// Lowercase hexadecimal with leading zeros, at least `digits` long, as "%0*x".
-void appendHex(std::string& line, uint32_t value, int digits) {
-  char text[8];
-  int length = 0;
-  do {
-    text[length++] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (length < digits) text[length++] = '0';
-  while (length > 0) line += text[--length];
+// Room for everything of a word line but a function's name or an escaped
+// constant: the fields, the mnemonic, an unescaped constant or the unknown
+// argument, and the line end.
+constexpr std::size_t kLineRoom = kFieldIndent + kLongestAddress + 1 + kOpcodeDigits + 1 +
+                                  kOperandDigits + 1 + MnemonicTable::kTextSize +
+                                  kQuotedConstantWidth + 1;
+
+// The listing goes to its stream in pieces of about this many bytes.
+constexpr std::size_t kListingBlock = std::size_t{1} << 18;
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The two lowercase hexadecimal digits of every byte value: "000102...feff".
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  for (int value = 0; value < 256; ++value) {
+    pairs[2 * value] = kHexDigits[value >> 4];
+    pairs[2 * value + 1] = kHexDigits[value & 0xF];
+  }
+  return pairs;
+}();
+
+// The lowercase hexadecimal digits of the low `Digits` / 2 bytes of `value`,
+// two at a time; returns the end of the digits.
+template <int Digits>
+char* putHexDigits(char* at, uint32_t value) {
+  static_assert(Digits % 2 == 0);
+  for (int pair = Digits / 2 - 1; pair >= 0; --pair, value >>= 8) {
+    std::memcpy(at + 2 * pair, &kHexPairs[2 * (value & 0xFF)], 2);
+  }
+  return at + Digits;
 }
 
-bool isUserFunction(const Definition& entry) {
-  return entry.isFunction && !entry.isSystem;
+// An address as "%06x" prints it: six digits, or as many more as it needs.
+char* putAddress(char* at, uint32_t address) {
+  if (address >> 28 != 0) return putHexDigits<kLongestAddress>(at, address);
+  if (address >> 24 != 0) *at++ = kHexDigits[address >> 24];
+  return putHexDigits<kAddressDigits>(at, address);
+}
+
+// The fields "        %06x %02x %06x " and the mnemonic with its space.
+char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word) {
+  std::memset(at, ' ', kFieldIndent);
+  at = putAddress(at + kFieldIndent, address);
+  *at++ = ' ';
+  at = putHexDigits<kOpcodeDigits>(at, opcodeOf(word));
+  *at++ = ' ';
+  at = putHexDigits<kOperandDigits>(at, operandOf(word));
+  *at++ = ' ';
+  // The immutable table of every word's name, built on first use.
+  static const MnemonicTable mnemonics;
+  const MnemonicTable::Text& mnemonic = mnemonics.of(word);
+  std::memcpy(at, mnemonic.bytes, MnemonicTable::kTextSize);
+  return at + mnemonic.length;
+}
+
+// The text between double quotes, the closing one left off on request, written
+// at `at`, where there is room for it; returns the end.
+char* putQuoted(char* at, std::string_view inner, bool closed) {
+  *at++ = '"';
+  if (!inner.empty()) std::memcpy(at, inner.data(), inner.size());
+  at += inner.size();
+  if (closed) *at++ = '"';
+  return at;
+}
+
+// A piece of text of any length after the line so far, which ends at `at`;
+// returns where the line ends now, with room for the line end after it.
+char* putPiece(TextBuffer& out, char* at, std::string_view piece) {
+  out.commit(at);
+  out.append(piece);
+  return out.reserve(1);
 }
 
 // The quoted constant text, cut to the listing's width; escaped on request.
-std::string quotedConstant(std::string_view text, bool escape) {
-  const std::size_t innerWidth = kQuotedConstantWidth - 1;
-  const std::string_view inner = text.substr(0, innerWidth);
-  std::string quoted = "\"";
-  quoted += escape ? escapeText(inner) : std::string(inner);
-  if (text.size() + 2 <= kQuotedConstantWidth) quoted += '"';
-  return quoted;
+char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape) {
+  const std::string_view inner = text.substr(0, kQuotedConstantWidth - 1);
+  const bool closed = text.size() + 2 <= kQuotedConstantWidth;
+  if (!escape) return putQuoted(at, inner, closed);
+  const std::string escaped = escapeText(inner);
+  out.commit(at);
+  return putQuoted(out.reserve(escaped.size() + 3), escaped, closed);
 }
 
-std::string argumentOf(uint32_t word, const CodeLineTexts& texts) {
+// One word line into `out`, written in place except for the texts that may be
+// longer than the room reserved. `Texts` gives the texts behind the operands: a
+// constant's by constantText, a function's name by functionNameAt, and whether
+// constants are escaped by escapeConstants.
+template <typename Texts>
+void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& texts) {
+  char* at = putFieldsAndMnemonic(out.reserve(kLineRoom), address, word);
   const uint32_t operand = operandOf(word);
   switch (opcodeOf(word)) {
     case kJump:
@@ -80,95 +133,79 @@ std::string argumentOf(uint32_t word, const CodeLineTexts& texts) {
     case kOperate:
     case kReturn:
     case kAllocateLocals:
-      return {};
+      break;
     case kFetchConstant:
-      return quotedConstant(texts.constantText(operand), texts.escapeConstants);
+      at = putQuotedConstant(out, at, texts.constantText(operand), texts.escapeConstants);
+      break;
     case kCall:
-      return texts.functionNameAt(operand);
+      at = putPiece(out, at, texts.functionNameAt(operand));
+      break;
     default:
-      return std::string(kUnknownArgument);
+      std::memcpy(at, kUnknownArgument.data(), kUnknownArgument.size());
+      at += kUnknownArgument.size();
   }
+  *at++ = '\n';
+  out.commit(at);
 }
 
-// The bare name of the user function whose first word is at each address, so
-// that one lookup per word replaces a walk of the tree. Where several claim one
-// address (only a damaged tree has that), the first the scope walk meets wins.
-class FunctionIndex {
+// The listing's texts: constants as the pool holds them, referenced rather
+// than copied, and the bare names of the functions.
+class ListingTexts {
  public:
-  explicit FunctionIndex(const Dictionary& root) {
-    forEachScope(root, [this](const Dictionary& scope, std::string_view) {
-      for (const Definition* entry = scope.definitions.head; entry != nullptr;
-           entry = entry->next) {
-        if (isUserFunction(*entry)) {
-          nameAt_.emplace(static_cast<uint32_t>(entry->value), &entry->name);
-        }
-      }
-    });
-  }
+  static constexpr bool escapeConstants = false;
 
-  std::string nameAt(uint32_t address) const {
-    const auto found = nameAt_.find(address);
-    return found == nameAt_.end() ? std::string() : *found->second;
+  ListingTexts(const ConstantPool& pool, const FunctionIndex& functions)
+      : pool_(pool), functions_(functions), undefined_(pool.constantText(pool.count())) {}
+
+  std::string_view constantText(uint32_t index) const {
+    return index < pool_.count() ? std::string_view(pool_.text(index)) : undefined_;
   }
+  std::string_view functionNameAt(uint32_t address) const { return functions_.nameAt(address); }
 
  private:
-  std::unordered_map<uint32_t, const std::string*> nameAt_;
+  const ConstantPool& pool_;
+  const FunctionIndex& functions_;
+  // What the pool shows for an index beyond its constants, asked for once.
+  const std::string undefined_;
 };
 
-bool put(std::FILE* stream, const std::string& text) {
+bool put(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 }  // namespace
 
+// The lines gather in one buffer that goes to the stream whenever it holds a
+// block; the labels come from the index in address order, one cursor step at a
+// time.
 bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool& pool,
                   const Dictionary& root) {
   const FunctionIndex functions(root);
-  const CodeLineTexts texts{
-      [&pool](uint32_t index) { return pool.constantText(index); },
-      [&functions](uint32_t address) { return functions.nameAt(address); },
-  };
+  const ListingTexts texts(pool, functions);
+  const std::span<const FunctionIndex::Entry> labels = functions.entries();
+  auto label = labels.begin();
+  TextBuffer out(kListingBlock + kLineRoom);
   bool written = true;
   for (uint32_t address = 0; address < code.count && written; ++address) {
-    const std::string label = functions.nameAt(address);
-    if (!label.empty()) written = put(listing, label + "\n");
-    if (written) written = put(listing, formatCodeLine(address, code.getWord(address), texts));
+    if (label != labels.end() && label->address == address) {
+      out.append(nameOf(*label));
+      out.append('\n');
+      ++label;
+    }
+    putCodeLine(out, address, code.words[address], texts);
+    if (out.size() >= kListingBlock) {
+      written = put(listing, out.text());
+      out.clear();
+    }
   }
+  if (written) written = put(listing, out.text());
   return std::fflush(listing) == 0 && written && !std::ferror(listing);
 }
 
 std::string formatCodeLine(uint32_t address, uint32_t word, const CodeLineTexts& texts) {
-  const uint32_t opcode = opcodeOf(word);
-  // The fields "        %06x %02x %06x ", written without a format.
-  std::string line(kFieldIndent, ' ');
-  appendHex(line, address, 6);
-  line += ' ';
-  appendHex(line, opcode, 2);
-  line += ' ';
-  appendHex(line, operandOf(word), 6);
-  line += ' ';
-  line += opcode == kOperate ? operateName(operandOf(word)) : opcodeMnemonic(opcode);
-  line += ' ';
-  line += argumentOf(word, texts);
-  line += '\n';
-  return line;
-}
-
-std::string_view opcodeMnemonic(uint32_t opcode) {
-  const std::span<const OpcodeName> compared(kOpcodeNames.data(), kOpcodeNames.size() - 1);
-  for (const OpcodeName& row : compared) {
-    if (static_cast<uint32_t>(row.opcode) == opcode) return row.mnemonic;
-  }
-  return kOpcodeNames.back().mnemonic;
-}
-
-std::string_view operateName(uint32_t subOp) {
-  if (const SystemFunction* function = findSystemFunctionBySubOp(subOp)) return function->name;
-  const std::span<const SubOpName> names = subOpNames();
-  for (const SubOpName& row : names.first(names.size() - 1)) {
-    if (static_cast<uint32_t>(row.subOp) == subOp) return row.name;
-  }
-  return names.back().name;
+  TextBuffer line;
+  putCodeLine(line, address, word, texts);
+  return std::string(line.text());
 }
 
 std::string escapeText(std::string_view text) {

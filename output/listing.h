@@ -35,12 +35,6 @@ struct CodeLineTexts {
 // operand), the mnemonic, a space and the argument.
 std::string formatCodeLine(uint32_t address, uint32_t word, const CodeLineTexts& texts);
 
-// The mnemonic of an opcode; "?????" for one the machine does not have.
-std::string_view opcodeMnemonic(uint32_t opcode);
-// The name of an Operate sub-op: a system function's name, else an operator's or
-// stack operation's, else "numeric".
-std::string_view operateName(uint32_t subOp);
-
 // The text with C-style escapes for the backslash, the double quote and every
 // control character, so that it prints as one line.
 std::string escapeText(std::string_view text);

@@ -34,8 +34,7 @@ int writeCode(ModuleWriter& writer, const CodeBuffer& code, InputSource& source)
     platform::fatalExit(1);
   }
   writer.writeU32(code.count);
-  for (uint32_t address = 0; address < code.count; ++address)
-    writer.writeU32(code.getWord(address));
+  writer.writeWords({code.words, code.count});
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "output/module_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +50,15 @@ void ModuleWriter::writeU32(uint32_t value) {
   writeBytes(bytes, sizeof bytes);
 }
 
+// On a little-endian host the words in memory are already the file's bytes.
+void ModuleWriter::writeWords(std::span<const uint32_t> words) {
+  if constexpr (std::endian::native == std::endian::little) {
+    writeBytes(reinterpret_cast<const unsigned char*>(words.data()), words.size_bytes());
+  } else {
+    for (const uint32_t word : words) writeU32(word);
+  }
+}
+
 void ModuleWriter::writeU16(uint16_t value) {
   const unsigned char bytes[2] = {static_cast<unsigned char>(value),
                                   static_cast<unsigned char>(value >> 8)};
@@ -71,10 +81,13 @@ void ModuleWriter::writeCountedString(std::string_view text) {
   writeBytes(reinterpret_cast<const unsigned char*>(text.data()), length);
 }
 
-void ModuleWriter::writeBytes(const unsigned char* bytes, std::size_t size) {
-  if (!failed_ && size <= kBufferSize - used_) {
-    std::memcpy(buffer_ + used_, bytes, size);
-    used_ += size;
+// A piece that does not fit the room left, or comes after a failure.
+void ModuleWriter::writeBytesAcross(const unsigned char* bytes, std::size_t size) {
+  if (size == 0) return;
+  // A piece as large as the buffer goes to the file straight from where it is,
+  // after the bytes buffered before it.
+  if (size >= kBufferSize) {
+    if (flush() && std::fwrite(bytes, 1, size, file_) != size) failed_ = true;
     return;
   }
   while (size > 0 && !failed_) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,7 @@ namespace solvane {
 
 class ModuleWriter {
  public:
-  static constexpr std::size_t kBufferSize = 4096;
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
 
   ModuleWriter() = default;
   ~ModuleWriter();
@@ -22,6 +24,8 @@ class ModuleWriter {
   // Creates or truncates the file for binary writing; false if it cannot.
   bool open(const std::string& path);
   void writeU32(uint32_t value);
+  // Each word as writeU32 writes it, handed to the file in large writes.
+  void writeWords(std::span<const uint32_t> words);
   void writeCountedString(std::string_view text);
   // Hands the buffered bytes to the file at once, so that a failure shows before
   // anything else is written; false once any write has failed.
@@ -38,7 +42,16 @@ class ModuleWriter {
   bool failed() const { return failed_; }
 
  private:
-  void writeBytes(const unsigned char* bytes, std::size_t size);
+  // Most pieces fit the room left in the buffer and are copied at once.
+  void writeBytes(const unsigned char* bytes, std::size_t size) {
+    if (size != 0 && size <= kBufferSize - used_ && !failed_) {
+      std::memcpy(buffer_ + used_, bytes, size);
+      used_ += size;
+      return;
+    }
+    writeBytesAcross(bytes, size);
+  }
+  void writeBytesAcross(const unsigned char* bytes, std::size_t size);
   void writeU16(uint16_t value);
 
   std::FILE* file_ = nullptr;

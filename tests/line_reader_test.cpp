@@ -213,6 +213,34 @@ TEST(FileLineReaderTest, ReadErrorIsToldFromTheEnd) {
   std::fclose(file);
 }
 
+// After a read error, the chunks that the bytes before it complete are still
+// delivered; the first chunk that would need a byte after them fails the read.
+TEST(FileLineReaderTest, ChunkThatNeedsTheMissingBytesFails) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Chunks before;
+  } cases[] = {
+      {"open line", "one\ntwo", {"one\n"}},
+      {"return at the end", "one\r", {}},
+      {"return after a pair", "a\r\nb\r", {"a\n"}},
+      {"full chunk", repeat('a', 999), {repeat('a', 999)}},
+      {"before a NUL", "ab\0cd"s, {"ab"}},
+      {"NUL at the end", "ab\0"s, {"ab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingSource source{c.bytes};
+    std::FILE* file = failingFile(source);
+    ASSERT_NE(file, nullptr);
+    SourceLineReader reader{file};
+    EXPECT_TRUE(reader.readable());
+    EXPECT_EQ(chunksOf(reader), c.before);
+    EXPECT_TRUE(reader.readFailed());
+    std::fclose(file);
+  }
+}
+
 TEST(FileLineReaderTest, FailureAtTheFirstReadMakesTheSourceUnreadable) {
   FailingSource source{""};
   std::FILE* file = failingFile(source);

@@ -219,6 +219,35 @@ TEST_F(HandListing, LabelIsTheFirstMatchOfTheWalk) {
   for (const auto& e : expected) EXPECT_EQ(calledName(e.address), e.name) << e.address;
 }
 
+TEST_F(HandListing, ListingOfManyBlocksIsWhole) {
+  // Far more lines than one piece handed to the stream holds, with a function
+  // every 1000 words and constants of every width around the cut; index 37 is
+  // beyond the pool.
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t length = 0; length < alphabet.size(); ++length) {
+    pool.addConstant(alphabet.substr(0, length));
+  }
+  std::string expected = wordLine("000000 06 000001", "Noop ");
+  char fields[32];
+  for (uint32_t address = 1; address < 40000; ++address) {
+    if (address % 1000 == 0) {
+      std::string name = "f";
+      name += std::to_string(address);
+      function(root(), name, static_cast<int32_t>(address));
+      expected.append(name).append("\n");
+    }
+    const uint32_t index = 1 + address % 37;
+    code.emit(makeWord(kFetchConstant, index));
+    std::snprintf(fields, sizeof fields, "%06x 02 %06x", address, index);
+    const std::string text = index <= 36 ? alphabet.substr(0, index - 1) : "Undefined";
+    std::string shown = "FetchConstant \"";
+    shown.append(text.substr(0, 29));
+    if (text.size() <= 28) shown.append("\"");
+    expected.append(wordLine(fields, shown));
+  }
+  EXPECT_EQ(listing(), expected);
+}
+
 TEST_F(HandListing, ReportsAStreamThatCannotBeWritten) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   std::FILE* full = std::fopen("/dev/full", "w");
@@ -254,6 +283,28 @@ TEST(CodeLineTest, EscapingCutsTheRawTextFirst) {
   for (int i = 0; i < 28; ++i) escaped += "\\n";
   EXPECT_EQ(formatCodeLine(1, 0x02000001, texts),
             "        000001 02 000001 FetchConstant \"" + escaped + "\"\n");
+}
+
+TEST(CodeLineTest, WideAddressesAndLongNamesKeepTheirFormat) {
+  // The address takes as many digits as it needs beyond six; a name longer than
+  // any line so far is shown whole.
+  const std::string longName(300, 'n');
+  const CodeLineTexts texts{
+      [](uint32_t) { return "text"; },
+      [&longName](uint32_t) { return longName; },
+  };
+  const struct {
+    uint32_t address;
+    uint32_t word;
+    std::string line;
+  } cases[] = {
+      {0x00FFFFFF, 0x01000002, "        ffffff 01 000002 Jump \n"},
+      {0x01000000, 0x01000002, "        1000000 01 000002 Jump \n"},
+      {0x0ABCDEF1, 0x02000001, "        abcdef1 02 000001 FetchConstant \"text\"\n"},
+      {0x10000000, 0x0A000000, "        10000000 0a 000000 ????? ?????\n"},
+      {0xFFFFFFFF, 0x07000009, "        ffffffff 07 000009 call " + longName + "\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatCodeLine(c.address, c.word, texts), c.line);
 }
 
 TEST(EscapeTextTest, LeavesPrintableAndHighBytesAlone) {

@@ -104,21 +104,42 @@ TEST(ModuleWriterTest, CountedStringPrefixesAtTheBoundaries) {
   }
 }
 
+// The number of 32-bit values that fill the writer's buffer.
+constexpr std::size_t kBufferWords = ModuleWriter::kBufferSize / 4;
+
 TEST(ModuleWriterTest, BufferingDoesNotChangeTheBytes) {
-  // Values and a long string that straddle several 4096-byte buffer boundaries,
-  // with a text holding bytes that a text-mode stream would alter.
-  std::string text;
-  for (int i = 0; i < 9000; ++i) text += static_cast<char>(i % 256);
+  // Values, strings and runs of words that straddle buffer boundaries or are
+  // larger than the whole buffer, with texts holding bytes that a text-mode
+  // stream would alter.
+  std::string medium;
+  for (int i = 0; i < 9000; ++i) medium += static_cast<char>(i % 256);
+  std::string large;
+  for (int i = 0; i < 70000; ++i) large += static_cast<char>(i * 7 % 256);
+  static_assert(ModuleWriter::kBufferSize < 70000, "the large text must not fit the buffer");
+  const std::vector<uint32_t> few = {0x0A0D0A0D, 0, 0xFFFFFFFF};
+  std::vector<uint32_t> many;
+  for (uint32_t i = 0; i < 2 * kBufferWords + 3; ++i) many.push_back(i * 0x02040608u);
+  const uint32_t values = kBufferWords + 500;
+
   Bytes expected;
-  for (uint32_t i = 0; i < 1500; ++i) appendLittleEndian(expected, i * 0x01030507u);
+  for (uint32_t i = 0; i < values; ++i) appendLittleEndian(expected, i * 0x01030507u);
   expected.insert(expected.end(), {0xFF, 0x28, 0x23});  // 9000 = 0x2328
-  expected.insert(expected.end(), text.begin(), text.end());
+  expected.insert(expected.end(), medium.begin(), medium.end());
+  expected.insert(expected.end(), {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00});  // 70000
+  expected.insert(expected.end(), large.begin(), large.end());
+  for (const uint32_t word : few) appendLittleEndian(expected, word);
   appendLittleEndian(expected, 0xCAFEF00D);
+  for (const uint32_t word : many) appendLittleEndian(expected, word);
+  appendLittleEndian(expected, 0xF00DCAFE);
 
   const Bytes bytes = written([&](ModuleWriter& writer) {
-    for (uint32_t i = 0; i < 1500; ++i) writer.writeU32(i * 0x01030507u);
-    writer.writeCountedString(text);
+    for (uint32_t i = 0; i < values; ++i) writer.writeU32(i * 0x01030507u);
+    writer.writeCountedString(medium);
+    writer.writeCountedString(large);
+    writer.writeWords(few);
     writer.writeU32(0xCAFEF00D);
+    writer.writeWords(many);
+    writer.writeU32(0xF00DCAFE);
   });
   EXPECT_EQ(bytes, expected);
 }
@@ -157,19 +178,28 @@ TEST_F(FullDeviceTest, FlushShowsTheFailureBeforeClosing) {
 }
 
 TEST_F(FullDeviceTest, ALargeModuleFailsAtTheFirstFullBufferAndStaysFailed) {
-  for (int i = 0; i < 1024; ++i) writer.writeU32(static_cast<uint32_t>(i));
+  for (std::size_t i = 0; i < kBufferWords; ++i) writer.writeU32(static_cast<uint32_t>(i));
   EXPECT_FALSE(writer.failed());  // exactly one buffer's worth, not yet handed over
   writer.writeU32(0);
   EXPECT_TRUE(writer.failed());
   for (int i = 0; i < 5000; ++i) writer.writeU32(static_cast<uint32_t>(i));
   writer.writeCountedString(std::string(70000, 'x'));
+  writer.writeWords(std::vector<uint32_t>(2 * kBufferWords, 7));
   EXPECT_TRUE(writer.failed());
   EXPECT_FALSE(writer.flush());
   EXPECT_FALSE(writer.close());
 }
 
+TEST_F(FullDeviceTest, WordsLargerThanTheBufferFailAtOnce) {
+  writer.writeWords(std::vector<uint32_t>(kBufferWords - 1, 7));
+  EXPECT_FALSE(writer.failed());  // still in the buffer
+  writer.writeWords(std::vector<uint32_t>(kBufferWords, 7));
+  EXPECT_TRUE(writer.failed());
+  EXPECT_FALSE(writer.close());
+}
+
 TEST_F(FullDeviceTest, TruncatingADeviceLeavesItAlone) {
-  writer.writeCountedString(std::string(10000, 'x'));
+  writer.writeCountedString(std::string(ModuleWriter::kBufferSize + 10000, 'x'));
   ASSERT_TRUE(writer.failed());
   writer.truncate();
   EXPECT_FALSE(writer.isOpen());
@@ -181,7 +211,8 @@ TEST(ModuleWriterTest, TruncateEmptiesAPartlyWrittenFile) {
   {
     ModuleWriter writer;
     ASSERT_TRUE(writer.open(file.path()));
-    writer.writeCountedString(std::string(10000, 'x'));  // two buffers already in the file
+    // More than the buffer holds, so already in the file.
+    writer.writeCountedString(std::string(2 * ModuleWriter::kBufferSize + 10000, 'x'));
     ASSERT_GT(file.bytes().size(), 0u);
     writer.truncate();
     EXPECT_FALSE(writer.isOpen());

@@ -1,0 +1,41 @@
+// FunctionIndex: the bare name of the user function whose first word is at an
+// address, for the labels of the listing and the names that its calls show.
+//
+// Invariant: entries_ is sorted by address and holds one entry per address.
+// Where several functions claim one address (only a damaged tree has that), the
+// entry is the one that the scope walk of the entry-point table meets first.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace solvane {
+
+struct Definition;
+struct Dictionary;
+
+class FunctionIndex {
+ public:
+  struct Entry {
+    uint32_t address;
+    uint32_t walkOrder;  // breaks the ties between functions of one address
+    const Definition* function;
+  };
+
+  explicit FunctionIndex(const Dictionary& root);
+
+  // The name of the function that starts at `address`; empty if none does.
+  std::string_view nameAt(uint32_t address) const;
+  // Every entry, lowest address first.
+  std::span<const Entry> entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// The name that a function entry shows.
+std::string_view nameOf(const FunctionIndex::Entry& entry);
+
+}  // namespace solvane
