@@ -78,7 +78,7 @@ int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LPAREN, msg::kArgumentsParen)) return code;
-  const Definition* parameter = function.parameters.head;
+  const NameEntry* parameter = function.parameters.head;
   for (int index = 0; !accept(TK_RPAREN); ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};

@@ -16,7 +16,7 @@ namespace solvane {
 namespace {
 
 std::string signatureText(const Definition& function) {
-  return function.name + "(" + std::to_string(function.countParameters()) + ")";
+  return std::string(function.name) + "(" + std::to_string(function.countParameters()) + ")";
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
 // global-statement: ( public-stmt | function-stmt | var-decl ) ";"
 int Parser::compileGlobalStatement(int token) {
   if (token != TK_NAME) return fail(msg::kIllegalStatementType);
-  const std::string keyword = source_.tokenText();
+  const std::string_view keyword = source_.tokenText();
   if (keyword == kw::kPublic) {
     if (compilePublicStatement() != 0) return 1;
     return expectStatementEnd(msg::kSemicolonAfterPublic);
@@ -94,8 +94,8 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (source_.publicMode()) isPublic = true;
 
   if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
-  const std::string name = source_.tokenText();
-  const Definition* found = lookupName(compiler_.declarationScope, name);
+  const CountedText name = compiler_.declarationScope->names().intern(source_.tokenText());
+  const Definition* found = lookupInternedName(compiler_.declarationScope, name);
   if (found != nullptr && !found->isPrototype) return fail(msg::kAlreadyDefined);
   const Definition* prototype = found;
 
@@ -135,12 +135,13 @@ int Parser::compileFormalParameters(Definition& function, const Definition* prot
     if (prototype != nullptr && prototype->lacksParameter(count)) {
       return fail(msg::kPrototypeFewer);
     }
-    Definition& parameter = *function.addParameter(source_.tokenText());
+    Dictionary& scope = *compiler_.declarationScope;
+    NameEntry& parameter = *scope.addParameter(function, source_.tokenText());
     ++count;
     if (accept(TK_ASSIGN)) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
       if (int code = expect(TK_STRING, msg::kDefaultLiteral)) return code;
-      parameter.defaultValue = source_.tokenText();
+      parameter.defaultValue = scope.keepText(source_.tokenText());
     }
     if (!accept(TK_COMMA) && peekToken() != TK_RPAREN) return fail(msg::kFormalSeparator);
   }
@@ -193,7 +194,7 @@ int Parser::compileVariableDecl() {
 
   if (int code = expect(TK_NAME, msg::kVarName)) return code;
   Definition& variable = *compiler_.lookupScope->addDefinition(source_.tokenText());
-  function->addLocal(source_.tokenText());
+  function->addLocal();
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;

@@ -95,9 +95,9 @@ int Parser::compileAtomicElement() {
     }
     case TK_STRING: {
       // Adjacent literals, on one line or several, are one constant.
-      std::string text = source_.tokenText();
-      while (accept(TK_STRING)) text += source_.tokenText();
-      emitConstant(text);
+      joinedLiterals_ = source_.tokenText();
+      while (accept(TK_STRING)) joinedLiterals_ += source_.tokenText();
+      emitConstant(joinedLiterals_);
       break;
     }
     case TK_NUMBER:
@@ -116,7 +116,8 @@ int Parser::compileAtomicElement() {
 // A name as a term: a variable, a call, or the literals true and false where no
 // definition of that name is visible.
 int Parser::compileNameTerm() {
-  const std::string name = source_.tokenText();
+  // Read before the next token replaces the text.
+  const std::string_view name = source_.tokenText();
   Definition* definition = lookupName(compiler_.lookupScope, name);
   if (definition == nullptr) {
     if (name == kw::kTrue) {

@@ -12,6 +12,7 @@
 
 #include "lexer/input_source.h"
 #include "lexer/tokenizer.h"
+#include "program/counted_text.h"
 
 namespace solvane {
 
@@ -58,7 +59,7 @@ class Parser {
   static const KeywordStatement kKeywordStatements[];
   int compileStatement();
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
-  int compileCallOrAssignment(const std::string& name);
+  int compileCallOrAssignment(CountedText name);  // an interned name
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment();
   int compileIf();
@@ -157,6 +158,8 @@ class Parser {
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
+  // Adjacent string literals joined into one text; kept to reuse its memory.
+  std::string joinedLiterals_;
 };
 
 }  // namespace solvane

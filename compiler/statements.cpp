@@ -34,7 +34,8 @@ int Parser::compileStatement() {
   if (source_.nextToken() != TK_NAME) {
     return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
-  const std::string first = source_.tokenText();
+  // Interned, the name outlasts the token for the message at the statement's end.
+  const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
   const auto isKeyword = [&first](const KeywordStatement& each) { return each.keyword == first; };
   const auto* keyword = std::ranges::find_if(kKeywordStatements, isKeyword);
   if (keyword != std::ranges::end(kKeywordStatements)) {
@@ -59,8 +60,8 @@ int Parser::expectStatementEnd(std::string_view message, std::string_view argume
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment, which reads the name again.
-int Parser::compileCallOrAssignment(const std::string& name) {
-  Definition* definition = lookupName(compiler_.lookupScope, name);
+int Parser::compileCallOrAssignment(CountedText name) {
+  Definition* definition = lookupInternedName(compiler_.lookupScope, name);
   if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
@@ -84,7 +85,8 @@ int Parser::compileBlock(std::string_view endingName) {
     if (int code = compileStatement()) return calledFrom(msg::kFromBlock, code);
   }
   if (endingName.empty()) return 0;
-  return expectName(endingName, std::string(msg::kEndingName) + std::string(endingName));
+  if (isName(source_.nextToken(), endingName)) return 0;
+  return fail(std::string(msg::kEndingName) + std::string(endingName));
 }
 
 // assignment: name ( "=" | "=#" ) expression

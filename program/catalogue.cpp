@@ -1,7 +1,10 @@
 #include "program/catalogue.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <vector>
+
+#include "program/open_hash_table.h"
 
 namespace solvane {
 
@@ -315,30 +318,52 @@ constexpr std::array<SystemFunction, kCatalogueSize> kRows = {{
     {"$GET_SPELL_NAME", 1, 380, kTypeString, {kTypeUnnamed}},
 }};
 
-// Both searches are answered from hash indexes built once over the constant rows.
-// The sub-op index keeps the first row in table order for each sub-op.
+// Both searches are answered from indexes built once over the constant rows: the
+// names in a hash table, the sub-ops, which are small numbers, in an array. The
+// sub-op index keeps the first row in table order for each sub-op.
 class CatalogueIndex {
+  struct NameSlots {
+    struct Slot {
+      const SystemFunction* row = nullptr;
+      uint64_t hash = 0;
+    };
+    static bool isEmpty(const Slot& slot) { return slot.row == nullptr; }
+    static uint64_t hashOf(const Slot& slot) { return slot.hash; }
+    static constexpr std::size_t kMaxLoadPercent = 50;
+  };
+  static auto sameName(std::string_view name) {
+    return [name](const NameSlots::Slot& slot) { return slot.row->name == name; };
+  }
+
  public:
   CatalogueIndex() {
+    uint32_t largestSubOp = 0;
     for (const SystemFunction& row : kRows) {
-      byName_.emplace(row.name, &row);
-      bySubOp_.try_emplace(static_cast<uint32_t>(row.subOp), &row);
+      const std::string_view name = row.name;
+      const uint64_t hash = hashText(name);
+      auto [slot, found] = byName_.insert(hash, sameName(name));
+      if (!found) slot = {&row, hash};
+      largestSubOp = std::max(largestSubOp, static_cast<uint32_t>(row.subOp));
+    }
+    bySubOp_.resize(largestSubOp + 1);
+    for (const SystemFunction& row : kRows) {
+      const SystemFunction*& first = bySubOp_[static_cast<uint32_t>(row.subOp)];
+      if (first == nullptr) first = &row;
     }
   }
 
   const SystemFunction* findByName(std::string_view name) const {
-    const auto found = byName_.find(name);
-    return found == byName_.end() ? nullptr : found->second;
+    const NameSlots::Slot* slot = byName_.find(hashText(name), sameName(name));
+    return slot == nullptr ? nullptr : slot->row;
   }
 
   const SystemFunction* findBySubOp(uint32_t subOp) const {
-    const auto found = bySubOp_.find(subOp);
-    return found == bySubOp_.end() ? nullptr : found->second;
+    return subOp < bySubOp_.size() ? bySubOp_[subOp] : nullptr;
   }
 
  private:
-  std::unordered_map<std::string_view, const SystemFunction*> byName_;
-  std::unordered_map<uint32_t, const SystemFunction*> bySubOp_;
+  OpenHashTable<NameSlots> byName_;
+  std::vector<const SystemFunction*> bySubOp_;
 };
 
 const CatalogueIndex& catalogueIndex() {

@@ -22,7 +22,8 @@ void Compiler::resetCompiler() {
   code.reset();
   currentFunction = nullptr;
   // Emptied before the new root is made, so that a failure to make it leaves no
-  // freed root behind for the destructor.
+  // freed root behind for the destructor. The root is the top of its tree, so
+  // deleting it releases the whole tree's storage at once.
   delete std::exchange(root, nullptr);
   root = new Dictionary(kRootDictionaryName, &system);
   declarationScope = root;
@@ -35,7 +36,7 @@ void Compiler::resetCompiler() {
 // the head of the scope, the scope lists them in declaration order.
 void Compiler::enterParameters(Definition& function, Dictionary& scope) {
   int32_t offset = 0;
-  for (const Definition* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
+  for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
     Definition* variable = scope.addDefinition(entry->name);
     variable->isFrameVariable = 1;
     variable->value = offset++;

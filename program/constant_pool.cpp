@@ -8,7 +8,7 @@ namespace solvane {
 namespace {
 
 constexpr uint32_t kInitialCapacity = 4;
-constexpr const char* kUndefinedText = "Undefined";
+constexpr std::string_view kUndefinedText = "Undefined";
 
 }  // namespace
 
@@ -17,20 +17,23 @@ ConstantPool::ConstantPool() : entries_(kInitialCapacity) {
 }
 
 const Constant& ConstantPool::addConstant(std::string_view text) {
-  if (const Constant* found = findConstant(text)) return *found;
+  const auto hash = static_cast<uint32_t>(hashText(text));
+  auto [slot, found] = indexOfText_.insert(hash, matching(text, hash));
+  if (found) return entries_[slot.index];
   if (count_ >= capacity()) grow();
-  Constant& slot = entries_[count_];
-  slot.text = text;
-  indexOfText_.emplace(slot.text, count_);
+  Constant& constant = entries_[count_];
+  constant.text = texts_.copy(text);
+  slot = {count_, hash};
   ++count_;
-  return slot;
+  return constant;
 }
 
 // Slot 0 is never entered in the index, so it is never found: the first empty
 // text added gets a slot of its own.
 const Constant* ConstantPool::findConstant(std::string_view text) const {
-  const auto found = indexOfText_.find(text);
-  return found == indexOfText_.end() ? nullptr : &entries_[found->second];
+  const auto hash = static_cast<uint32_t>(hashText(text));
+  const IndexSlots::Slot* slot = indexOfText_.find(hash, matching(text, hash));
+  return slot == nullptr ? nullptr : &entries_[slot->index];
 }
 
 std::string_view ConstantPool::constantText(uint32_t index) const {

@@ -6,9 +6,10 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "program/arena.h"
 #include "program/code_words.h"
+#include "program/open_hash_table.h"
 
 namespace solvane {
 
@@ -16,8 +17,8 @@ class CodeBuffer;
 
 struct Constant {
   char tag[4] = {'C', 'O', 'N', '\0'};
-  std::string text;
   int32_t index = -1;
+  CountedText text;  // held by the pool
 };
 
 class ConstantPool {
@@ -26,9 +27,10 @@ class ConstantPool {
   char tag[4] = {'c', 'o', 'n', '\0'};
 
   ConstantPool();
+  ConstantPool(const ConstantPool&) = delete;
+  ConstantPool& operator=(const ConstantPool&) = delete;
 
-  // The slot holding exactly this text, added first if it is new. The reference
-  // stays valid only until the next addConstant.
+  // The slot holding exactly this text, added first if it is new.
   const Constant& addConstant(std::string_view text);
   const Constant* findConstant(std::string_view text) const;
   // A view of the slot's text, which never changes; "Undefined" when out of range.
@@ -37,7 +39,8 @@ class ConstantPool {
 
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return static_cast<uint32_t>(entries_.size()); }
-  const std::string& text(uint32_t index) const { return entries_[index].text; }
+  // The text of a slot below count(), for as long as the pool lives.
+  std::string_view text(uint32_t index) const { return entries_[index].text; }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -46,14 +49,33 @@ class ConstantPool {
   uint32_t maxConstants = kOperandLimit;
 
  private:
+  // The index over the texts of slots 1 .. count-1: each slot of the hash table
+  // holds a constant's index (0 for none, as slot 0 is never entered) and the
+  // hash of its text.
+  struct IndexSlots {
+    struct Slot {
+      uint32_t index = 0;
+      uint32_t hash = 0;
+    };
+    static bool isEmpty(const Slot& slot) { return slot.index == 0; }
+    static uint64_t hashOf(const Slot& slot) { return slot.hash; }
+    static constexpr std::size_t kMaxLoadPercent = 75;
+  };
+
   // Adds a quarter of the capacity, at least one slot.
   void grow();
+  auto matching(std::string_view text, uint32_t hash) const {
+    return [this, text, hash](const IndexSlots::Slot& slot) {
+      return slot.hash == hash && entries_[slot.index].text == text;
+    };
+  }
 
   // `capacity` slots, grown by the pool's own rule. A deque never moves its
-  // slots, so the index can view their texts instead of holding copies.
+  // slots, so a Constant handed out stays valid.
   std::deque<Constant> entries_;
   uint32_t count_ = 1;
-  std::unordered_map<std::string_view, uint32_t> indexOfText_;  // slots 1 .. count-1
+  Arena texts_;
+  OpenHashTable<IndexSlots> indexOfText_;
 };
 
 }  // namespace solvane

@@ -1,60 +1,64 @@
 #include "program/symbol_table.h"
 
+#include <memory>
 #include <vector>
 
 #include "platform/platform.h"
+#include "program/arena.h"
 #include "program/catalogue.h"
 #include "program/code_words.h"
+#include "program/name_index.h"
+#include "program/name_table.h"
 
 namespace solvane {
 
 namespace {
 
 constexpr const char* kLinkedDefinitionMessage = "DEFINITION destructor error";
-constexpr char kQualifierSeparator = '@';
 constexpr char kSystemParameterLetter = 'a';
 
 }  // namespace
 
-// Lists
+// Storage
 
-Definition* DefinitionList::pushFront(std::string_view name) {
-  Definition* entry = new Definition(name);
-  entry->next = head;
-  head = entry;
-  ++size;
-  return entry;
-}
+// A list of up to this many entries is walked; a longer one gets an index. Most
+// scopes hold a few parameters and locals, for which a walk that compares
+// addresses is as fast as a hash and costs no memory.
+constexpr uint32_t kWalkLimit = 8;
 
-// Unlinks each entry before destroying it, so that a long list costs no
-// recursion and no entry is destroyed while still linked.
-void DefinitionList::clear() {
-  while (head != nullptr) {
-    Definition* entry = head;
-    head = entry->next;
-    entry->next = nullptr;
-    --size;
-    delete entry;
-  }
-}
+// The indexes of one scope, each built when its list first grows past the walk
+// limit. A child goes into the index only when the next one arrives, and a
+// search tries the newest child before the index: the compiler discards a scope
+// right after adding it, so unlinking that scope leaves the index as it is.
+struct ScopeIndex {
+  NameIndex<Definition> definitions;
+  NameIndex<Dictionary> children;
+  bool definitionsIndexed = false;
+  bool childrenIndexed = false;
+};
+
+// What a tree of scopes is made of, owned by its top scope: an arena for the
+// entries and child scopes, the indexes of the scopes that outgrew a walk, and
+// the name table, the tree's own or the one of the chain above its top.
+struct SymbolStore {
+  SymbolStore(const Dictionary& topScope, NameTable* sharedNames)
+      : top(topScope),
+        ownNames(sharedNames == nullptr ? std::make_unique<NameTable>() : nullptr),
+        names(sharedNames == nullptr ? *ownNames : *sharedNames) {}
+
+  const Dictionary& top;
+  std::unique_ptr<NameTable> ownNames;
+  NameTable& names;
+  Arena arena;
+  std::vector<std::unique_ptr<ScopeIndex>> indexes;
+};
 
 // Definitions
 
+// Entries of a tree are never destroyed one by one; a definition destroyed on its
+// own must not be part of a list.
 Definition::~Definition() {
-  if (next != nullptr) {
-    platform::messageBox(kLinkedDefinitionMessage, platform::BoxStyle::TopMost);
-    return;
-  }
-  parameters.clear();
-  locals.clear();
-}
-
-Definition* Definition::addParameter(std::string_view parameterName) {
-  return parameters.pushFront(parameterName);
-}
-
-Definition* Definition::addLocal(std::string_view localName) {
-  return locals.pushFront(localName);
+  if (next != nullptr) platform::messageBox(kLinkedDefinitionMessage, platform::BoxStyle::TopMost);
 }
 
 bool Definition::lacksParameter(int position) const {
@@ -69,21 +73,44 @@ bool Definition::isPublicFunction() const {
 // Scopes
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
-    : name(scopeName), parent(parentScope) {}
+    : parent(parentScope),
+      store_(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names())) {
+  name = names().intern(scopeName);
+}
+
+Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
+    : name(internedName), parent(parentScope), store_(&store) {}
 
 Dictionary::~Dictionary() {
-  definitions.clear();
-  while (firstChild != nullptr) {
-    Dictionary* child = firstChild;
-    firstChild = child->nextSibling;
-    child->nextSibling = nullptr;
-    delete child;
-  }
+  if (&store_->top == this) delete store_;
+}
+
+NameTable& Dictionary::names() const {
+  return store_->names;
+}
+
+Definition* Dictionary::makeEntry(std::string_view entryName) {
+  return store_->arena.make<Definition>(names().intern(entryName));
+}
+
+ScopeIndex& Dictionary::index() {
+  if (index_ == nullptr)
+    index_ = store_->indexes.emplace_back(std::make_unique<ScopeIndex>()).get();
+  return *index_;
 }
 
 Definition* Dictionary::addDefinition(std::string_view entryName) {
-  Definition* entry = definitions.pushFront(entryName);
-  newestDefinition_.insert_or_assign(entry->name, entry);
+  Definition* entry = makeEntry(entryName);
+  definitions.pushFront(*entry);
+  if (index_ != nullptr && index_->definitionsIndexed) {
+    index_->definitions.addNewest(*entry);
+  } else if (definitions.size > kWalkLimit) {
+    ScopeIndex& built = index();
+    for (Definition* each = definitions.head; each != nullptr; each = each->next) {
+      built.definitions.addOldest(*each);
+    }
+    built.definitionsIndexed = true;
+  }
   return entry;
 }
 
@@ -94,35 +121,76 @@ Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
 }
 
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
-  Dictionary* child = new Dictionary(childName, this);
+  void* place = store_->arena.allocate(sizeof(Dictionary), alignof(Dictionary));
+  Dictionary* child = new (place) Dictionary(*store_, names().intern(childName), this);
+  if (index_ != nullptr && index_->childrenIndexed) {
+    if (firstChild != nullptr) index_->children.addNewest(*firstChild);
+  } else if (childCount >= kWalkLimit) {
+    indexChildren();
+  }
   child->nextSibling = firstChild;
   firstChild = child;
-  const auto [slot, added] = newestChild_.try_emplace(child->name, child);
-  if (!added) {
-    child->olderNamesake_ = slot->second;
-    slot->second = child;
-  }
+  ++childCount;
   return child;
 }
 
+// Indexes every child, before a new one comes first.
+void Dictionary::indexChildren() {
+  ScopeIndex& built = index();
+  built.children = {};
+  for (Dictionary* each = firstChild; each != nullptr; each = each->nextSibling) {
+    built.children.addOldest(*each);
+  }
+  built.childrenIndexed = true;
+}
+
+NameEntry* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
+  NameEntry* entry = store_->arena.make<NameEntry>();
+  entry->name = names().intern(parameterName);
+  function.parameters.pushFront(*entry);
+  return entry;
+}
+
+CountedText Dictionary::keepText(std::string_view text) {
+  return store_->arena.copy(text);
+}
+
 Definition* Dictionary::findDefinition(std::string_view entryName) const {
-  const auto found = newestDefinition_.find(entryName);
-  return found == newestDefinition_.end() ? nullptr : found->second;
+  return findInternedDefinition(names().find(entryName));
 }
 
 Dictionary* Dictionary::findChild(std::string_view childName) const {
-  const auto found = newestChild_.find(childName);
-  return found == newestChild_.end() ? nullptr : found->second;
+  return findInternedChild(names().find(childName));
+}
+
+Definition* Dictionary::findInternedDefinition(CountedText interned) const {
+  if (interned.data() == nullptr) return nullptr;
+  if (index_ != nullptr && index_->definitionsIndexed) return index_->definitions.find(interned);
+  for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
+    if (entry->name.data() == interned.data()) return entry;
+  }
+  return nullptr;
+}
+
+Dictionary* Dictionary::findInternedChild(CountedText interned) const {
+  if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
+  if (firstChild->name.data() == interned.data()) return firstChild;
+  if (index_ != nullptr && index_->childrenIndexed) return index_->children.find(interned);
+  for (Dictionary* child = firstChild->nextSibling; child != nullptr; child = child->nextSibling) {
+    if (child->name.data() == interned.data()) return child;
+  }
+  return nullptr;
 }
 
 void Dictionary::removeFirstChild(Dictionary* child) {
+  // The compiler discards a scope right after adding it, so the child is not in
+  // the index; only a second removal in a row finds it there and rebuilds it.
+  const bool indexed =
+      index_ != nullptr && index_->childrenIndexed && index_->children.find(child->name) == child;
   firstChild = child->nextSibling;
   child->nextSibling = nullptr;
-  // The key views the name of a child, so the entry is rebuilt over the older
-  // namesake rather than kept.
-  newestChild_.erase(child->name);
-  if (Dictionary* older = child->olderNamesake_) newestChild_.emplace(older->name, older);
-  delete child;
+  --childCount;
+  if (indexed) indexChildren();
 }
 
 bool Dictionary::isSystemDictionary() const {
@@ -131,30 +199,61 @@ bool Dictionary::isSystemDictionary() const {
 
 // Lookups
 
-Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
+namespace {
+
+Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
   for (Dictionary* ancestor = scope; ancestor != nullptr; ancestor = ancestor->parent) {
-    if (Dictionary* child = ancestor->findChild(name)) return child;
+    if (Dictionary* child = ancestor->findInternedChild(interned)) return child;
   }
   return nullptr;
 }
 
-Definition* lookupName(Dictionary* scope, std::string_view name) {
-  // Each qualifier moves the search into the nearest scope of that name; a loop
-  // rather than recursion, as a name may hold any number of them.
-  for (auto at = name.find(kQualifierSeparator); at != std::string_view::npos;
-       at = name.find(kQualifierSeparator)) {
-    scope = findDictionary(scope, name.substr(0, at));
-    if (scope == nullptr) return nullptr;
-    name.remove_prefix(at + 1);
-  }
+// The walk of an unqualified name from `scope` outwards; `interned` is the name
+// as names() holds it (the empty handle if it was never interned), `name` its
+// text for the catalogue.
+Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
   for (Dictionary* ancestor = scope; ancestor != nullptr; ancestor = ancestor->parent) {
-    if (Definition* entry = ancestor->findDefinition(name)) return entry;
+    if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
     if (ancestor->isSystemDictionary()) {
       const SystemFunction* row = findSystemFunction(name);
       return row == nullptr ? nullptr : importSystemFunction(*ancestor, *row);
     }
   }
   return nullptr;
+}
+
+}  // namespace
+
+Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
+  return scope == nullptr ? nullptr : findInternedDictionary(scope, scope->names().find(name));
+}
+
+// Every scope on the way shares one name table, so each part of the name is
+// looked up there once: a part that was never interned is no scope's name. An
+// interned name knows whether it is qualified, so only other names are scanned.
+Definition* lookupName(Dictionary* scope, std::string_view name) {
+  if (scope == nullptr) return nullptr;
+  const NameTable& names = scope->names();
+  const CountedText whole = names.find(name);
+  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
+                              : name.find(kQualifierSeparator) == std::string_view::npos) {
+    return lookupUnqualified(scope, whole, name);
+  }
+  // Each qualifier moves the search into the nearest scope of that name; a loop
+  // rather than recursion, as a name may hold any number of them.
+  for (auto at = name.find(kQualifierSeparator); at != std::string_view::npos;
+       at = name.find(kQualifierSeparator)) {
+    scope = findInternedDictionary(scope, names.find(name.substr(0, at)));
+    if (scope == nullptr) return nullptr;
+    name.remove_prefix(at + 1);
+  }
+  return lookupUnqualified(scope, names.find(name), name);
+}
+
+Definition* lookupInternedName(Dictionary* scope, CountedText interned) {
+  if (scope == nullptr) return nullptr;
+  if (NameTable::isQualified(interned)) return lookupName(scope, interned);
+  return lookupUnqualified(scope, interned, interned);
 }
 
 // The parameters get the names "a", "aa", "aaa", ... in order, so the finished
@@ -164,7 +263,8 @@ Definition* importSystemFunction(Dictionary& system, const SystemFunction& row) 
   function->isSystem = 1;
   function->value = static_cast<int32_t>(makeWord(kOperate, static_cast<uint32_t>(row.subOp)));
   for (int32_t ordinal = 1; ordinal <= row.parameterCount; ++ordinal) {
-    function->addParameter(std::string(static_cast<std::size_t>(ordinal), kSystemParameterLetter));
+    system.addParameter(*function,
+                        std::string(static_cast<std::size_t>(ordinal), kSystemParameterLetter));
   }
   function->returnType = row.returnType;
   for (std::size_t i = 0; i < sizeof row.parameterTypes; ++i) {

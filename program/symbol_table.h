@@ -7,51 +7,71 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "program/name_table.h"
 
 namespace solvane {
 
 class CodeBuffer;
 struct SystemFunction;
+struct SymbolStore;
+struct ScopeIndex;
 
-struct Definition;
-
-// A singly linked list of owned definitions, newest first.
-struct DefinitionList {
-  Definition* head = nullptr;
+// A singly linked list, newest first, of entries that belong to the storage of
+// the tree that holds the list.
+template <typename Entry>
+struct EntryList {
+  Entry* head = nullptr;
   uint32_t size = 0;
 
-  Definition* pushFront(std::string_view name);
-  void clear();  // destroys the entries from the head
+  void pushFront(Entry& entry) {
+    entry.next = head;
+    head = &entry;
+    ++size;
+  }
 };
+
+// An entry of a function's parameter list. The list serves for the count and
+// the parameters' names and default values, so an entry holds no more than
+// that; the variables that a body finds are definitions of its scope.
+struct NameEntry {
+  NameEntry* next = nullptr;
+  CountedText name;
+  CountedText defaultValue;  // a formal parameter's, empty if none is given
+};
+
+struct Definition;
+using DefinitionList = EntryList<Definition>;
+using NameList = EntryList<NameEntry>;
 
 struct Definition {
   char tag[4] = {'d', 'e', 'f', '\0'};
+  int32_t value = -1;
   Definition* next = nullptr;
-  std::string name;
+  // Interned in the name table of the tree that holds the entry.
+  CountedText name;
+  NameList parameters;
+  // The function's local variables serve only for their count; the variables
+  // themselves are definitions of the function's scope.
+  uint32_t localCount = 0;
   uint8_t isPrototype = 0;
   uint8_t isFunction = 0;
   uint8_t isFrameVariable = 0;
   uint8_t isLocal = 0;
   uint8_t isSystem = 0;
   uint8_t isPublic = 0;
-  DefinitionList parameters;
-  DefinitionList locals;
-  std::string defaultValue;
-  int32_t value = -1;
   uint8_t returnType = 0;
   uint8_t parameterTypes[5] = {};
 
   Definition() = default;
-  explicit Definition(std::string_view entryName) : name(entryName) {}
+  explicit Definition(CountedText entryName) : name(entryName) {}
   ~Definition();  // warns when still linked, as a list must unlink first
   Definition(const Definition&) = delete;
   Definition& operator=(const Definition&) = delete;
 
-  Definition* addParameter(std::string_view parameterName);
-  Definition* addLocal(std::string_view localName);
   int countParameters() const { return static_cast<int>(parameters.size); }
-  int countLocals() const { return static_cast<int>(locals.size); }
+  void addLocal() { ++localCount; }
+  int countLocals() const { return static_cast<int>(localCount); }
   bool lacksParameter(int position) const;
   bool isPublicFunction() const;
 };
@@ -60,40 +80,62 @@ struct Definition {
 inline constexpr std::string_view kSystemDictionaryName = "system";
 inline constexpr std::string_view kRootDictionaryName = "root";
 
-// Entries and child scopes must be added through addDefinition and
-// addChildDictionary, which keep the name indexes that the searches use.
+// A scope built by its constructor is the top of a tree: it owns the storage of
+// every entry, parameter entry and child scope made below it, an arena that is
+// released whole when the top is destroyed. Its names are interned in the name
+// table of the parent's chain, or in a table of its own when it has no parent,
+// so that all the scopes a lookup walks share one table.
+//
+// Entries and child scopes must be added through the operations below, which
+// keep the name indexes that the searches use.
 struct Dictionary {
   char tag[4] = {'d', 'i', 'c', '\0'};
-  std::string name;
+  uint32_t childCount = 0;
+  CountedText name;
   Dictionary* parent = nullptr;
   Dictionary* nextSibling = nullptr;
   Dictionary* firstChild = nullptr;
   DefinitionList definitions;
 
   explicit Dictionary(std::string_view scopeName, Dictionary* parentScope = nullptr);
-  ~Dictionary();  // destroys the definitions and every child scope
+  ~Dictionary();  // a top releases its tree's storage; no other scope is destroyed
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
 
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
   Dictionary* addChildDictionary(std::string_view childName);
+  // A new head of `function`'s parameters, made in this scope's tree, which must
+  // be the tree that holds `function`.
+  NameEntry* addParameter(Definition& function, std::string_view parameterName);
+  // Stored with the tree, for a parameter's default value.
+  CountedText keepText(std::string_view text);
+
   Definition* findDefinition(std::string_view entryName) const;
   // The newest child scope with this name, or nullptr.
   Dictionary* findChild(std::string_view childName) const;
-  // Unlinks the newest child (which must be `child`) and destroys it.
+  // The same searches for a name interned in names(): they compare addresses
+  // only. The empty handle, which names() gives for a text it lacks, finds
+  // nothing.
+  Definition* findInternedDefinition(CountedText interned) const;
+  Dictionary* findInternedChild(CountedText interned) const;
+  NameTable& names() const;
+
+  // Unlinks the newest child, which must be `child`. Its storage stays with the
+  // tree until the tree is released.
   void removeFirstChild(Dictionary* child);
   // The parentless scope named "system", where the lookups meet the catalogue.
   bool isSystemDictionary() const;
 
  private:
-  // Name indexes over `definitions` and the children: each name maps to its newest
-  // holder. The keys view the names of the entries, which never change or move.
-  std::unordered_map<std::string_view, Definition*> newestDefinition_;
-  std::unordered_map<std::string_view, Dictionary*> newestChild_;
-  // The next older sibling with the same name, which becomes the newest again
-  // when this scope is removed.
-  Dictionary* olderNamesake_ = nullptr;
+  Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
+  Definition* makeEntry(std::string_view entryName);
+  ScopeIndex& index();
+  void indexChildren();
+
+  SymbolStore* store_;
+  // Made once a list grows too long to walk; see symbol_table.cpp.
+  ScopeIndex* index_ = nullptr;
 };
 
 // The nearest scope of that name among the children of `scope` and of each of its
@@ -104,6 +146,8 @@ Dictionary* findDictionary(Dictionary* scope, std::string_view name);
 // the catalogue, which imports a system function on first use. "f@g@x" reaches
 // into the scopes of other functions.
 Definition* lookupName(Dictionary* scope, std::string_view name);
+// The same for a name interned in the scope's names(), which saves hashing it.
+Definition* lookupInternedName(Dictionary* scope, CountedText interned);
 
 Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
 

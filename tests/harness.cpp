@@ -75,7 +75,8 @@ Compiled compile(std::string_view source, const CompileOptions& options) {
                                               },
                                               options.suppressSignature);
   result.words.assign(tools.code.words, tools.code.words + tools.code.count);
-  for (uint32_t i = 0; i < tools.pool.count(); ++i) result.constants.push_back(tools.pool.text(i));
+  for (uint32_t i = 0; i < tools.pool.count(); ++i)
+    result.constants.emplace_back(tools.pool.text(i));
   if (result.status == 0) {
     writeModule(tools, result);
     writeListingText(tools, result);

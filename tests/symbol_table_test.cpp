@@ -16,10 +16,11 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-std::vector<std::string> namesOf(const DefinitionList& list) {
+template <typename Entry>
+std::vector<std::string> namesOf(const EntryList<Entry>& list) {
   std::vector<std::string> names;
-  for (const Definition* entry = list.head; entry != nullptr; entry = entry->next) {
-    names.push_back(entry->name);
+  for (const Entry* entry = list.head; entry != nullptr; entry = entry->next) {
+    names.emplace_back(entry->name);
   }
   return names;
 }
@@ -27,7 +28,7 @@ std::vector<std::string> namesOf(const DefinitionList& list) {
 std::vector<std::string> childNamesOf(const Dictionary& scope) {
   std::vector<std::string> names;
   for (const Dictionary* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
-    names.push_back(child->name);
+    names.emplace_back(child->name);
   }
   return names;
 }
@@ -77,7 +78,7 @@ TEST_F(SymbolTables, NewEntriesStartBlank) {
             0);
   EXPECT_EQ(entry->countParameters(), 0);
   EXPECT_EQ(entry->countLocals(), 0);
-  EXPECT_EQ(entry->defaultValue, "");
+  EXPECT_EQ(compiler.root->addParameter(*entry, "p")->defaultValue, "");
   EXPECT_EQ(entry->returnType, 0);
   for (uint8_t type : entry->parameterTypes) EXPECT_EQ(type, 0);
   EXPECT_EQ(compiler.root->addFunctionDefinition("f")->isFunction, 1);
@@ -114,7 +115,7 @@ Dictionary* declareFunction(Compiler& compiler, Dictionary& scope, const char* n
                             const std::vector<std::string>& parameters) {
   Definition* function = scope.addFunctionDefinition(name);
   Dictionary* body = scope.addChildDictionary(name);
-  for (const std::string& parameter : parameters) function->addParameter(parameter);
+  for (const std::string& parameter : parameters) scope.addParameter(*function, parameter);
   compiler.enterParameters(*function, *body);
   return body;
 }
@@ -146,7 +147,7 @@ TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
   Dictionary* body = declareFunction(compiler, *compiler.root, "f", {"x", "y"});
   Definition* function = compiler.root->findDefinition("f");
   for (int32_t offset = -1; offset >= -2; --offset) {
-    function->addLocal("x");
+    function->addLocal();
     Definition* local = body->addDefinition("x");
     local->isFrameVariable = 1;
     local->isLocal = 1;
@@ -225,7 +226,7 @@ TEST_F(ScopeTree, LookupsThroughScopesAndQualifiedNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lookupName(c.from, c.name), c.expected)
-        << c.name << " from " << (c.from != nullptr ? c.from->name : "none");
+        << c.name << " from " << (c.from != nullptr ? c.from->name : std::string_view("none"));
   }
   EXPECT_EQ(system.definitions.head, nullptr);  // no failed lookup imports anything
 }
@@ -250,7 +251,7 @@ std::vector<std::string> walked(const Dictionary& scope, std::string prefix = {}
   forEachScope(
       scope,
       [&visits](const Dictionary& each, std::string_view eachPrefix) {
-        visits.push_back(each.name + " " + std::string(eachPrefix));
+        visits.push_back(std::string(each.name) + " " + std::string(eachPrefix));
       },
       std::move(prefix));
   return visits;
@@ -280,6 +281,64 @@ TEST_F(ScopeTree, DiscardingANewScopeUncoversTheOlderOneOfTheSameName) {
   compiler.discardDeclarationScope();
   EXPECT_EQ(findDictionary(root, "k"), nullptr);
   EXPECT_EQ(childNamesOf(*root), (std::vector<std::string>{"g", "f"}));
+}
+
+// The searches of a scope against the walk of its lists that they stand for,
+// newest first, while entries and children are added and new children discarded
+// in a mixed order, so that the lists grow past the length at which a scope
+// indexes them.
+TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
+  const std::vector<std::string> names = {"a", "b", "c", "d", "e", "$SAY", "a@b", ""};
+  const auto walkedDefinition = [](const Dictionary& scope, std::string_view name) {
+    for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+      if (entry->name == name) return entry;
+    }
+    return static_cast<Definition*>(nullptr);
+  };
+  const auto walkedChild = [](const Dictionary& scope, std::string_view name) {
+    for (Dictionary* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
+      if (child->name == name) return child;
+    }
+    return static_cast<Dictionary*>(nullptr);
+  };
+  Dictionary& root = *compiler.root;
+  uint32_t random = 12;
+  for (int step = 0; step < 400; ++step) {
+    random = random * 1103515245u + 12345u;
+    const std::string& name = names[(random >> 8) % names.size()];
+    switch ((random >> 20) % 8) {
+      case 0:
+      case 1:
+      case 2:
+        root.addDefinition(name);
+        break;
+      case 3:
+      case 4:
+      case 5:
+        root.addChildDictionary(name);
+        break;
+      case 6:  // a prototype's scope: added, then discarded
+        compiler.declarationScope = root.addChildDictionary(name);
+        compiler.discardDeclarationScope();
+        break;
+      default:  // and discarding twice in a row, which the compiler never does
+        if (root.firstChild != nullptr) root.removeFirstChild(root.firstChild);
+        break;
+    }
+    for (const std::string& each : names) {
+      ASSERT_EQ(root.findDefinition(each), walkedDefinition(root, each)) << step << " " << each;
+      ASSERT_EQ(root.findChild(each), walkedChild(root, each)) << step << " " << each;
+      // A qualified name is split, and a name that the root lacks goes on upwards.
+      Definition* walked = walkedDefinition(root, each);
+      if (walked != nullptr && each != "a@b") {
+        ASSERT_EQ(lookupName(&root, each), walked);
+      }
+    }
+    ASSERT_EQ(root.findDefinition("f"), nullptr);
+    ASSERT_EQ(root.findChild("f"), nullptr);
+  }
+  EXPECT_GT(root.definitions.size, 20u);
+  EXPECT_GT(root.childCount, 20u);
 }
 
 TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
@@ -374,9 +433,10 @@ TEST_F(SymbolTables, ChainsFollowTheCompilerHeads) {
 }
 
 TEST(Definitions, LacksParameter) {
+  Dictionary scope("s");
   Definition empty;
-  Definition three;
-  for (const char* name : {"a", "b", "c"}) three.addParameter(name);
+  Definition& three = *scope.addFunctionDefinition("three");
+  for (const char* name : {"a", "b", "c"}) scope.addParameter(three, name);
   struct Case {
     const Definition* function;
     int position;
@@ -403,7 +463,7 @@ TEST(Definitions, OnlyUserFunctionsWithCodeArePublic) {
       {1, 1, 1, 0, false}, {0, 0, 1, 0, false},
   };
   for (const Case& c : cases) {
-    Definition entry("f");
+    Definition entry;
     entry.isFunction = c.isFunction;
     entry.isSystem = c.isSystem;
     entry.isPublic = c.isPublic;
@@ -414,8 +474,8 @@ TEST(Definitions, OnlyUserFunctionsWithCodeArePublic) {
 }
 
 TEST(Definitions, DestroyingALinkedDefinitionWarns) {
-  Definition successor("next");
-  Definition* linked = new Definition("x");
+  Definition successor;
+  Definition* linked = new Definition;
   linked->next = &successor;
   CaptureStderr();
   delete linked;
@@ -424,8 +484,8 @@ TEST(Definitions, DestroyingALinkedDefinitionWarns) {
   CaptureStderr();
   {
     Dictionary scope("s");
-    scope.addDefinition("a")->addParameter("p");
-    scope.addDefinition("b")->addLocal("l");
+    scope.addParameter(*scope.addDefinition("a"), "p");
+    scope.addDefinition("b")->addLocal();
   }
   EXPECT_EQ(GetCapturedStderr(), "");
 }
@@ -436,8 +496,8 @@ TEST_F(SymbolTables, LongListsAndDeepTreesAreDestroyedWithoutTrouble) {
   Definition* function = scope->addFunctionDefinition("many");
   for (int i = 0; i < 100000; ++i) {
     scope->addDefinition(std::to_string(i));
-    function->addParameter("p");
-    function->addLocal("l");
+    scope->addParameter(*function, "p");
+    function->addLocal();
   }
   EXPECT_EQ(lookupName(scope, "0")->name, "0");
   EXPECT_EQ(function->countParameters(), 100000);

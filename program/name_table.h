@@ -1,0 +1,66 @@
+// The NameTable: every name that the symbol tables hold, stored once. Scopes
+// compare and hash names by the address of that one copy, so a search through
+// them never compares text.
+//
+// Invariant: for each text there is at most one interned copy, and it stays at
+// its address for as long as the table lives; two interned names are the same
+// text exactly when their data pointers are equal.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "program/arena.h"
+#include "program/counted_text.h"
+#include "program/open_hash_table.h"
+
+namespace solvane {
+
+// Splits a qualified name such as "f@g@x" into the scopes it reaches through.
+inline constexpr char kQualifierSeparator = '@';
+
+class NameTable {
+ public:
+  // The interned copy of `text`, made on first use.
+  CountedText intern(std::string_view text);
+  // The interned copy, or the empty handle, whose data pointer is null, when
+  // `text` was never interned (and so is the name of nothing).
+  CountedText find(std::string_view text) const;
+
+  std::size_t size() const { return table_.size(); }
+
+  // Whether an interned name holds the qualifier separator "@", known without a
+  // scan of its text.
+  static bool isQualified(CountedText interned) { return (headerOf(interned) & kQualified) != 0; }
+
+ private:
+  // Each name is stored as a header word, then as a CountedText. The header holds
+  // the hash of the text in its low 31 bits and, in the top bit, whether the
+  // name is qualified.
+  static constexpr uint32_t kQualified = 0x80000000;
+  static uint32_t hashOf(std::string_view text) {
+    return static_cast<uint32_t>(hashText(text)) & ~kQualified;
+  }
+  static uint32_t headerOf(CountedText name) {
+    uint32_t header;
+    std::memcpy(&header, name.data() - sizeof(uint32_t) - sizeof header, sizeof header);
+    return header;
+  }
+  static uint32_t storedHash(CountedText name) { return headerOf(name) & ~kQualified; }
+  struct Slots {
+    using Slot = CountedText;
+    static bool isEmpty(Slot slot) { return slot.data() == nullptr; }
+    static uint64_t hashOf(Slot slot) { return storedHash(slot); }
+    static constexpr std::size_t kMaxLoadPercent = 50;
+  };
+
+  static auto matching(std::string_view text, uint32_t hash) {
+    return [text, hash](CountedText name) { return storedHash(name) == hash && name == text; };
+  }
+
+  Arena arena_;
+  OpenHashTable<Slots> table_;
+};
+
+}  // namespace solvane

@@ -1,0 +1,131 @@
+// OpenHashTable: the one hash table behind the program's indexes, open addressing
+// with linear probing over a power-of-two array of slots. A slot is the entry
+// itself (a pointer or a small record), so that an index costs a few bytes per
+// entry and no allocation of its own.
+//
+// Invariants: at most the traits' share of the slots is in use, and never all of
+// them, so every probe sequence ends at an empty slot; an entry sits at the
+// first free slot at or after its home slot (hash & mask) at the time it was
+// added, and entries are never removed, so a search may stop at the first empty
+// slot it meets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace solvane {
+
+// The hashes the tables use. A pointer names an interned entry; a text is hashed
+// eight bytes at a time. Both mix every bit into the low ones, which pick the slot.
+inline uint64_t mixHash(uint64_t value) {
+  value ^= value >> 33;
+  value *= 0xff51afd7ed558ccdULL;
+  value ^= value >> 33;
+  value *= 0xc4ceb9fe1a85ec53ULL;
+  value ^= value >> 33;
+  return value;
+}
+
+inline uint64_t hashPointer(const void* pointer) {
+  return mixHash(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// The last 1 to 7 bytes of a text, read with as few loads as the length allows.
+inline uint64_t loadTail(const char* bytes, std::size_t length) {
+  if (length >= 4) {
+    uint32_t low;
+    uint32_t high;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + length - 4, 4);
+    return (static_cast<uint64_t>(high) << 32) | low;
+  }
+  return static_cast<uint64_t>(static_cast<unsigned char>(bytes[0])) |
+         static_cast<uint64_t>(static_cast<unsigned char>(bytes[length / 2])) << 8 |
+         static_cast<uint64_t>(static_cast<unsigned char>(bytes[length - 1])) << 16;
+}
+
+inline uint64_t hashText(std::string_view text) {
+  constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
+  uint64_t hash = text.size() * kMultiplier;
+  const char* bytes = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; left -= 8, bytes += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (left > 0) hash = (hash ^ loadTail(bytes, left)) * kMultiplier;
+  return mixHash(hash);
+}
+
+// Traits describe the slots:
+//   using Slot = ...;                        // trivially copyable; Slot{} is empty
+//   static bool isEmpty(const Slot&);
+//   static uint64_t hashOf(const Slot&);     // to place the slots again on growth
+//   static constexpr std::size_t kMaxLoadPercent = ...;  // below 100
+//
+// A table whose slots must be followed to be compared keeps a low load, so that
+// a search meets few slots; one whose slots hold a hash can be fuller.
+template <typename Traits>
+class OpenHashTable {
+ public:
+  using Slot = typename Traits::Slot;
+
+  // The slot whose entry `matches` accepts, or nullptr.
+  template <typename Matches>
+  const Slot* find(uint64_t hash, Matches&& matches) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (Traits::isEmpty(slot)) return nullptr;
+      if (matches(slot)) return &slot;
+    }
+  }
+
+  // The slot whose entry `matches` accepts, with true; or else an empty slot,
+  // now counted as used, with false: the caller fills it at once with an entry
+  // of this hash. The reference holds until the next insert.
+  template <typename Matches>
+  std::pair<Slot&, bool> insert(uint64_t hash, Matches&& matches) {
+    if (used_ >= limit_) grow();
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (Traits::isEmpty(slot)) {
+        ++used_;
+        return {slot, false};
+      }
+      if (matches(slot)) return {slot, true};
+    }
+  }
+
+  std::size_t size() const { return used_; }
+  std::size_t capacity() const { return slots_.size(); }
+
+ private:
+  static constexpr std::size_t kFirstCapacity = 16;
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? kFirstCapacity : slots_.size() * 2);
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    limit_ = slots_.size() * Traits::kMaxLoadPercent / 100;
+    for (const Slot& slot : old) {
+      if (Traits::isEmpty(slot)) continue;
+      std::size_t at = Traits::hashOf(slot) & mask_;
+      while (!Traits::isEmpty(slots_[at])) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t limit_ = 0;  // the number of used slots at which the table grows
+  std::size_t used_ = 0;
+};
+
+}  // namespace solvane
