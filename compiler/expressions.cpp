@@ -117,7 +117,7 @@ int Parser::compileAtomicElement() {
 // definition of that name is visible.
 int Parser::compileNameTerm() {
   const std::string name = source_.tokenText();
-  Definition* definition = lookupName(compiler_.lookupScope, name);
+  Definition* definition = resolveName(name);
   if (definition == nullptr) {
     if (name == kw::kTrue) {
       emitConstant("1");

@@ -4,11 +4,21 @@
 #include "compiler/parser.h"
 
 #include "compiler/messages.h"
+#include "compiler/name_recorder.h"
+#include "program/symbol_table.h"
 
 namespace solvane {
 
 Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
     : source_(source), code_(code), pool_(pool), compiler_(compiler) {}
+
+Definition* Parser::resolveName(std::string_view name) {
+  Definition* definition = lookupName(compiler_.lookupScope, name);
+  if (definition != nullptr && recorder != nullptr) {
+    recorder->resolvedName(*definition, source_.tokenLocation());
+  }
+  return definition;
+}
 
 int Parser::fail(std::string_view message) {
   source_.reportError(message, 1);

@@ -19,6 +19,7 @@ namespace solvane {
 class CodeBuffer;
 class ConstantPool;
 class Compiler;
+class NameRecorder;
 struct Definition;
 
 class Parser {
@@ -30,6 +31,10 @@ class Parser {
   // Limits on what a module can encode; lowered by tests.
   uint32_t maxCodeWords = kOperandLimit;
   uint32_t maxConstants = kOperandLimit;
+
+  // Told about every declaration, resolved name and function body when set; an
+  // editor's index is built from it. It does not change the code.
+  NameRecorder* recorder = nullptr;
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
@@ -123,6 +128,10 @@ class Parser {
   bool isName(int token, std::string_view name) const {
     return token == TK_NAME && source_.tokenText() == name;
   }
+
+  // The definition that a name read last resolves to from the lookup scope, or
+  // nullptr; the recorder, if any, is told what it found (parser.cpp).
+  Definition* resolveName(std::string_view name);
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.
