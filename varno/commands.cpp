@@ -9,6 +9,9 @@ namespace {
 
 constexpr std::array kCommands = {
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
+#ifdef SOLVANE_LSP
+    Command{"lsp", "run the language server for editors (over standard input and output)", runLsp},
+#endif
 };
 
 }  // namespace

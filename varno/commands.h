@@ -15,6 +15,7 @@ struct Command {
 };
 
 int runFunctions(std::span<char*> args);
+int runLsp(std::span<char*> args);
 
 // The commands in the order that `varno --help` lists them.
 std::span<const Command> commands();

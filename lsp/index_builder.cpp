@@ -1,0 +1,130 @@
+#include "lsp/index_builder.h"
+
+#include <algorithm>
+
+#include "program/symbol_table.h"
+
+namespace solvane::lsp {
+
+namespace {
+
+// The characters that the tokenizer skips between tokens.
+bool isSpace(char c) {
+  return c == '\t' || c == '\n' || c == '\r' || c == 16 || c == 18 || c == ' ';
+}
+
+}  // namespace
+
+int IndexBuilder::add(Entity added, const Definition& definition) {
+  const int id = static_cast<int>(index_.entities.size());
+  index_.entities.push_back(std::move(added));
+  entities_[&definition] = id;
+  return id;
+}
+
+int IndexBuilder::entityOf(const Definition& definition) {
+  if (const auto found = entities_.find(&definition); found != entities_.end())
+    return found->second;
+  if (!definition.isSystem) return kNoEntity;
+  Entity system;
+  system.kind = EntityKind::SystemFunction;
+  system.name = definition.name;
+  system.row = findSystemFunction(definition.name);
+  return add(std::move(system), definition);
+}
+
+void IndexBuilder::occurs(const SourceLocation& where, int id) {
+  index_.occurrences.push_back({lines_.spanOf(where), id});
+}
+
+void IndexBuilder::declaredFunction(const Definition& function, const Definition* prototype,
+                                    const SourceLocation& start, const SourceLocation& name) {
+  Entity declared;
+  declared.name = function.name;
+  declared.nameSpan = lines_.spanOf(name);
+  declared.owner = openBodies_.empty() ? kNoEntity : openBodies_.back();
+  declared.declaration = {lines_.spanOf(start).begin, declared.nameSpan.end};
+  const int owner = declared.owner;
+  const int id = add(std::move(declared), function);
+  (owner == kNoEntity ? index_.topLevel : entity(owner).functions).push_back(id);
+  if (prototype != nullptr) {
+    if (const int earlier = entityOf(*prototype); earlier != kNoEntity) {
+      entity(earlier).definition = id;
+    }
+  }
+  declared_.emplace_back(id, &function);
+  occurs(name, id);
+}
+
+void IndexBuilder::declaredVariable(const Definition& function, const Definition& variable,
+                                    const SourceLocation& name) {
+  const int owner = entityOf(function);
+  if (owner == kNoEntity) return;
+  Entity declared;
+  declared.kind = variable.isLocal ? EntityKind::Local : EntityKind::Parameter;
+  declared.name = variable.name;
+  declared.nameSpan = lines_.spanOf(name);
+  declared.owner = owner;
+  const int id = add(std::move(declared), variable);
+  (variable.isLocal ? entity(owner).locals : entity(owner).parameters).push_back(id);
+  if (!variable.isLocal) declared_.emplace_back(id, &variable);
+  occurs(name, id);
+}
+
+void IndexBuilder::resolvedName(const Definition& definition, const SourceLocation& name) {
+  if (const int id = entityOf(definition); id != kNoEntity) occurs(name, id);
+}
+
+// The parameters that the body's names resolve to are the variables of its
+// scope, made from the formal parameters' entries in the same order.
+void IndexBuilder::openedBody(const Definition& function, const Dictionary& scope,
+                              const SourceLocation& brace) {
+  const int id = entityOf(function);
+  if (id == kNoEntity) return;
+  // A body reaches to the end of the text until its ending name is read.
+  entity(id).body = Span{lines_.spanOf(brace).begin, lines_.text().size()};
+  entity(id).declaration.end = lines_.text().size();
+  openBodies_.push_back(id);
+  const std::vector<int>& parameters = entity(id).parameters;
+  std::size_t position = 0;
+  for (const Definition* variable = scope.definitions.head;
+       variable != nullptr && position < parameters.size(); variable = variable->next) {
+    entities_[variable] = parameters[position++];
+  }
+}
+
+void IndexBuilder::closedBody(const Definition& function, const SourceLocation& endingName) {
+  const int id = entityOf(function);
+  if (id == kNoEntity) return;
+  const Span ending = lines_.spanOf(endingName);
+  if (entity(id).body) entity(id).body->end = ending.end;
+  entity(id).declaration.end = ending.end;
+  if (!openBodies_.empty() && openBodies_.back() == id) openBodies_.pop_back();
+  occurs(endingName, id);
+}
+
+bool IndexBuilder::hasDefault(const Span& name) const {
+  const std::string_view text = lines_.text();
+  std::size_t at = name.end;
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at < text.size() && text[at] == '=' && (at + 1 == text.size() || text[at + 1] != '#');
+}
+
+DocumentIndex IndexBuilder::finish() {
+  for (const auto& [id, definition] : declared_) {
+    Entity& declared = entity(id);
+    if (declared.kind == EntityKind::Function) {
+      declared.isPublic = definition->isPublic != 0;
+      declared.isPrototype = definition->isPrototype != 0;
+      if (declared.isPrototype) declared.body.reset();
+    } else if (hasDefault(declared.nameSpan)) {
+      declared.defaultText = definition->defaultValue;
+    }
+  }
+  std::stable_sort(
+      index_.occurrences.begin(), index_.occurrences.end(),
+      [](const Occurrence& a, const Occurrence& b) { return a.span.begin < b.span.begin; });
+  return std::move(index_);
+}
+
+}  // namespace solvane::lsp

@@ -1,0 +1,158 @@
+#include "lsp/transport.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+
+namespace solvane::lsp {
+
+namespace {
+
+constexpr std::string_view kContentLength = "content-length";
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+constexpr std::size_t kReadSize = 64 * 1024;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::size_t findContentLength(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at + kContentLength.size() <= text.size(); ++at) {
+    if (equalsIgnoringCase(text.substr(at, kContentLength.size()), kContentLength)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// A header name is a token: visible characters other than the separators.
+bool isHeaderName(std::string_view name) {
+  constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
+    return c > 32 && c < 127 && kSeparators.find(c) == std::string_view::npos;
+  });
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The content length that a header block gives, if every line of it is a header
+// and exactly one of them is a valid Content-Length.
+std::optional<std::size_t> contentLengthOf(std::string_view block) {
+  std::optional<std::size_t> length;
+  while (!block.empty()) {
+    const std::size_t end = std::min(block.find("\r\n"), block.size());
+    const std::string_view line = block.substr(0, end);
+    block.remove_prefix(std::min(block.size(), end + 2));
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !isHeaderName(line.substr(0, colon)))
+      return std::nullopt;
+    if (!equalsIgnoringCase(line.substr(0, colon), kContentLength)) continue;
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    std::size_t parsed = 0;
+    const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (length || value.empty() || error != std::errc() || rest != value.data() + value.size() ||
+        parsed > MessageReader::kMaxContentLength) {
+      return std::nullopt;
+    }
+    length = parsed;
+  }
+  return length;
+}
+
+}  // namespace
+
+ByteSource fileSource(int fd) {
+  return [fd](char* buffer, std::size_t size) -> std::size_t {
+    for (;;) {
+      const ssize_t got = read(fd, buffer, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  };
+}
+
+ByteSink fileSink(int fd) {
+  return [fd](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+  };
+}
+
+bool MessageReader::fill() {
+  if (ended_) return false;
+  const std::size_t size = buffer_.size();
+  buffer_.resize(size + kReadSize);
+  const std::size_t got = source_(buffer_.data() + size, kReadSize);
+  buffer_.resize(size + got);
+  if (got == 0) ended_ = true;
+  return got > 0;
+}
+
+void MessageReader::resynchronise() {
+  const std::size_t next = findContentLength(buffer_, 1);
+  if (next != std::string::npos) {
+    buffer_.erase(0, next);
+  } else {
+    buffer_.erase(0, buffer_.size() - std::min(buffer_.size(), kContentLength.size() - 1));
+  }
+}
+
+Frame MessageReader::next() {
+  for (;;) {
+    // Line breaks between messages are no damage.
+    const std::size_t start = buffer_.find_first_not_of("\r\n");
+    buffer_.erase(0, std::min(start, buffer_.size()));
+    if (buffer_.empty() && !fill()) return {};
+
+    const std::size_t end = buffer_.find(kHeaderEnd);
+    if (end == std::string::npos) {
+      if (buffer_.size() <= kMaxHeaderBlock && fill()) continue;
+      // A header block too long, or cut off by the end of the stream.
+      const bool whole = ended_ && findContentLength(buffer_, 1) == std::string::npos;
+      resynchronise();
+      if (whole) buffer_.clear();
+      return {Frame::Kind::Malformed, {}};
+    }
+    const std::optional<std::size_t> length =
+        end <= kMaxHeaderBlock ? contentLengthOf(std::string_view(buffer_).substr(0, end))
+                               : std::nullopt;
+    if (!length) {
+      // Resynchronising past a block that has a Content-Length of its own also
+      // skips its content, whose length is unknown.
+      resynchronise();
+      return {Frame::Kind::Malformed, {}};
+    }
+    buffer_.erase(0, end + kHeaderEnd.size());
+    while (buffer_.size() < *length) {
+      if (!fill()) {
+        buffer_.clear();
+        return {};
+      }
+    }
+    Frame frame{Frame::Kind::Message, buffer_.substr(0, *length)};
+    buffer_.erase(0, *length);
+    return frame;
+  }
+}
+
+bool writeMessage(const ByteSink& sink, std::string_view body) {
+  std::string message = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  message += body;
+  return sink(message);
+}
+
+}  // namespace solvane::lsp
