@@ -2,22 +2,6 @@
 
 namespace solvane::lsp {
 
-namespace {
-
-// The function with a body that a qualified name names in an analysis.
-int definedFunction(const DocumentIndex& index, const std::string& qualifiedName) {
-  for (std::size_t id = 0; id < index.entities.size(); ++id) {
-    const Entity& entity = index.entities[id];
-    if (entity.kind == EntityKind::Function && !entity.isPrototype &&
-        index.qualifiedName(static_cast<int>(id)) == qualifiedName) {
-      return static_cast<int>(id);
-    }
-  }
-  return kNoEntity;
-}
-
-}  // namespace
-
 // A call of a function known from its prototype goes to the body that the
 // prototype announces: in the text compiled, or, where the compilation stopped
 // before it, in the last text that compiled.
@@ -38,7 +22,7 @@ nlohmann::json definition(const Document& document, const Position& position,
   std::optional<Span> span = document.toCurrent(answerer.analysis, entity->nameSpan);
   const Analysis* before = document.lastCompiled();
   if (entity->isPrototype && before != nullptr && &answerer.analysis != before) {
-    const int defined = definedFunction(before->index(), index.qualifiedName(target));
+    const int defined = before->index().definedFunction(index.qualifiedName(target));
     if (defined != kNoEntity) {
       const Span name = before->index().entities[static_cast<std::size_t>(defined)].nameSpan;
       if (const std::optional<Span> mapped = document.toCurrent(*before, name)) span = mapped;

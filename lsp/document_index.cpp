@@ -13,6 +13,17 @@ std::string DocumentIndex::qualifiedName(int function) const {
   return name;
 }
 
+int DocumentIndex::definedFunction(std::string_view name) const {
+  for (std::size_t id = 0; id < entities.size(); ++id) {
+    const Entity& entity = entities[id];
+    if (entity.kind == EntityKind::Function && !entity.isPrototype &&
+        qualifiedName(static_cast<int>(id)) == name) {
+      return static_cast<int>(id);
+    }
+  }
+  return kNoEntity;
+}
+
 const Occurrence* DocumentIndex::occurrenceAt(std::size_t offset) const {
   // The last occurrence that begins at or before the offset, or the one before
   // it when the cursor stands just after a word that another one follows.

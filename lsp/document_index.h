@@ -54,6 +54,8 @@ struct DocumentIndex {
 
   // The name by which a function is reached from the top level: "outer@inner".
   std::string qualifiedName(int function) const;
+  // The function with a body that has this qualified name, or kNoEntity.
+  int definedFunction(std::string_view qualifiedName) const;
   // The name that covers an offset, or that ends right at it, as where the
   // cursor stands after a word; nullptr where there is none.
   const Occurrence* occurrenceAt(std::size_t offset) const;

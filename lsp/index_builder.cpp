@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compiler/keywords.h"
+
 #include "program/symbol_table.h"
 
 namespace solvane::lsp {
@@ -103,6 +105,17 @@ void IndexBuilder::closedBody(const Definition& function, const SourceLocation& 
   occurs(endingName, id);
 }
 
+std::size_t IndexBuilder::publicStart(std::size_t funcKeyword) const {
+  const std::string_view text = lines_.text().substr(0, funcKeyword);
+  std::size_t end = text.size();
+  while (end > 0 && isSpace(text[end - 1])) --end;
+  if (end < kw::kPublic.size() ||
+      text.substr(end - kw::kPublic.size(), kw::kPublic.size()) != kw::kPublic) {
+    return funcKeyword;
+  }
+  return end - kw::kPublic.size();
+}
+
 bool IndexBuilder::hasDefault(const Span& name) const {
   const std::string_view text = lines_.text();
   std::size_t at = name.end;
@@ -115,6 +128,7 @@ DocumentIndex IndexBuilder::finish() {
     Entity& declared = entity(id);
     if (declared.kind == EntityKind::Function) {
       declared.isPublic = definition->isPublic != 0;
+      if (declared.isPublic) declared.declaration.begin = publicStart(declared.declaration.begin);
       declared.isPrototype = definition->isPrototype != 0;
       if (declared.isPrototype) declared.body.reset();
     } else if (hasDefault(declared.nameSpan)) {

@@ -35,6 +35,8 @@ class IndexBuilder : public NameRecorder {
   int entityOf(const Definition& definition);
   Entity& entity(int id) { return index_.entities[static_cast<std::size_t>(id)]; }
   void occurs(const SourceLocation& where, int id);
+  // Where the "$PUBLIC" before a "$FUNC" begins, if there is one there.
+  std::size_t publicStart(std::size_t funcKeyword) const;
   // Whether a parameter's name is followed by "=", which gives it a default.
   bool hasDefault(const Span& name) const;
 

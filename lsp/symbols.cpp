@@ -28,6 +28,30 @@ std::string detailOf(const DocumentIndex& index, int id, const Entity& function)
   return detail + functionSignature(index, id).substr(index.qualifiedName(id).size());
 }
 
+// Where a function's declaration ends in the current text. What a compilation
+// did not reach it does not know: a body that it left open ends where the last
+// text that compiled ends the same function, if that is after the error, or
+// else at the error.
+std::optional<Span> declarationEnd(const Document& document, const Analysis& analysis, int id) {
+  const DocumentIndex& index = analysis.index();
+  const Span declaration = index.entities[static_cast<std::size_t>(id)].declaration;
+  const Span error = analysis.errorSpan();
+  if (analysis.compiled() || declaration.end <= error.begin) {
+    return document.toCurrent(analysis, {declaration.end, declaration.end});
+  }
+  const Analysis* before = document.lastCompiled();
+  if (before != nullptr && before != &analysis) {
+    const int same = before->index().definedFunction(index.qualifiedName(id));
+    if (same != kNoEntity) {
+      const std::size_t end =
+          before->index().entities[static_cast<std::size_t>(same)].declaration.end;
+      const std::optional<Span> now = document.toCurrent(*before, {end, end});
+      if (now && now->begin >= error.begin) return now;
+    }
+  }
+  return document.toCurrent(analysis, {error.end, error.end});
+}
+
 // The functions of an analysis whose names stand where `keep` says, mapped to
 // the current text; a declaration whose end has changed ends at its name.
 template <typename Keep>
@@ -41,12 +65,7 @@ void collect(const Document& document, const Analysis& analysis, Keep keep,
     if (!name || !keep(*name)) continue;
     const std::optional<Span> start =
         document.toCurrent(analysis, {function.declaration.begin, function.declaration.begin});
-    // What the compilation did not reach it does not know: a body left open
-    // ends at the error.
-    const std::size_t last = analysis.compiled()
-                                 ? function.declaration.end
-                                 : std::min(function.declaration.end, analysis.errorSpan().end);
-    const std::optional<Span> end = document.toCurrent(analysis, {last, last});
+    const std::optional<Span> end = declarationEnd(document, analysis, static_cast<int>(id));
     symbols.push_back({index.qualifiedName(static_cast<int>(id)),
                        function.name,
                        detailOf(index, static_cast<int>(id), function),

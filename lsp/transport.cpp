@@ -44,28 +44,38 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The content length that a header block gives, if every line of it is a header
-// and exactly one of them is a valid Content-Length.
-std::optional<std::size_t> contentLengthOf(std::string_view block) {
+// What a header block is: a header with its content length, a header without
+// a valid one (none, two, or a value that is no length), or bytes that are no
+// header at all.
+struct Header {
+  enum class Kind { Valid, WithoutLength, Junk };
+  Kind kind;
+  std::size_t length = 0;
+};
+
+Header headerOf(std::string_view block) {
   std::optional<std::size_t> length;
+  bool valid = true;
   while (!block.empty()) {
     const std::size_t end = std::min(block.find("\r\n"), block.size());
     const std::string_view line = block.substr(0, end);
     block.remove_prefix(std::min(block.size(), end + 2));
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !isHeaderName(line.substr(0, colon)))
-      return std::nullopt;
+    if (colon == std::string_view::npos || !isHeaderName(line.substr(0, colon))) {
+      return {Header::Kind::Junk};
+    }
     if (!equalsIgnoringCase(line.substr(0, colon), kContentLength)) continue;
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::size_t parsed = 0;
     const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (length || value.empty() || error != std::errc() || rest != value.data() + value.size() ||
         parsed > MessageReader::kMaxContentLength) {
-      return std::nullopt;
+      valid = false;
     }
     length = parsed;
   }
-  return length;
+  if (!valid || !length) return {Header::Kind::WithoutLength};
+  return {Header::Kind::Valid, *length};
 }
 
 }  // namespace
@@ -102,49 +112,62 @@ bool MessageReader::fill() {
   return got > 0;
 }
 
-void MessageReader::resynchronise() {
-  const std::size_t next = findContentLength(buffer_, 1);
+// The tail that is kept is the longest that begins a Content-Length header.
+bool MessageReader::resynchronise(std::size_t from) {
+  const std::size_t next = findContentLength(buffer_, from);
   if (next != std::string::npos) {
     buffer_.erase(0, next);
-  } else {
-    buffer_.erase(0, buffer_.size() - std::min(buffer_.size(), kContentLength.size() - 1));
+    return true;
   }
+  std::size_t tail = std::min(buffer_.size(), kContentLength.size() - 1);
+  while (tail > 0 && !equalsIgnoringCase(std::string_view(buffer_).substr(buffer_.size() - tail),
+                                         kContentLength.substr(0, tail))) {
+    --tail;
+  }
+  buffer_.erase(0, buffer_.size() - tail);
+  return false;
 }
 
 Frame MessageReader::next() {
   for (;;) {
+    // After a header without a valid length, its content runs up to the next
+    // header, unknown to the end.
+    if (skippingContent_ && !resynchronise(0)) {
+      if (!fill()) return {};
+      continue;
+    }
+    skippingContent_ = false;
     // Line breaks between messages are no damage.
-    const std::size_t start = buffer_.find_first_not_of("\r\n");
-    buffer_.erase(0, std::min(start, buffer_.size()));
+    buffer_.erase(0, std::min(buffer_.find_first_not_of("\r\n"), buffer_.size()));
     if (buffer_.empty() && !fill()) return {};
 
     const std::size_t end = buffer_.find(kHeaderEnd);
     if (end == std::string::npos) {
       if (buffer_.size() <= kMaxHeaderBlock && fill()) continue;
       // A header block too long, or cut off by the end of the stream.
-      const bool whole = ended_ && findContentLength(buffer_, 1) == std::string::npos;
-      resynchronise();
-      if (whole) buffer_.clear();
+      if (!resynchronise(1) && ended_) buffer_.clear();
       return {Frame::Kind::Malformed, {}};
     }
-    const std::optional<std::size_t> length =
-        end <= kMaxHeaderBlock ? contentLengthOf(std::string_view(buffer_).substr(0, end))
-                               : std::nullopt;
-    if (!length) {
-      // Resynchronising past a block that has a Content-Length of its own also
-      // skips its content, whose length is unknown.
-      resynchronise();
+    const Header header = end <= kMaxHeaderBlock
+                              ? headerOf(std::string_view(buffer_).substr(0, end))
+                              : Header{Header::Kind::Junk};
+    if (header.kind == Header::Kind::Junk) {
+      resynchronise(1);
       return {Frame::Kind::Malformed, {}};
     }
     buffer_.erase(0, end + kHeaderEnd.size());
-    while (buffer_.size() < *length) {
+    if (header.kind == Header::Kind::WithoutLength) {
+      skippingContent_ = true;
+      return {Frame::Kind::Malformed, {}};
+    }
+    while (buffer_.size() < header.length) {
       if (!fill()) {
         buffer_.clear();
         return {};
       }
     }
-    Frame frame{Frame::Kind::Message, buffer_.substr(0, *length)};
-    buffer_.erase(0, *length);
+    Frame frame{Frame::Kind::Message, buffer_.substr(0, header.length)};
+    buffer_.erase(0, header.length);
     return frame;
   }
 }

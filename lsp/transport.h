@@ -44,13 +44,14 @@ class MessageReader {
  private:
   // Reads more bytes into the buffer; false at the end of the stream.
   bool fill();
-  // Drops the bytes before the next Content-Length header after the first byte,
-  // or all but a tail that may begin one.
-  void resynchronise();
+  // Drops the bytes before the next Content-Length header at `from` or after,
+  // or all but a tail that may begin one; true when there is one.
+  bool resynchronise(std::size_t from);
 
   ByteSource source_;
   std::string buffer_;
   bool ended_ = false;
+  bool skippingContent_ = false;
 };
 
 // Writes one message with its header; false when the stream is broken.
