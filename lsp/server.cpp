@@ -92,11 +92,13 @@ bool isValidId(const json& id) {
 
 }  // namespace
 
+// The parameters are not copied: a copy of a value nested a million deep would
+// take a million calls.
 struct Server::Request {
   std::string method;
   json id;  // null for a notification
   bool isNotification;
-  json params;
+  const json& params;
 };
 
 // Each method is a request, with a result, or a notification, without one.
@@ -173,9 +175,10 @@ bool Server::handle(std::string_view content) {
                  "Invalid request: the method must be a string and the id a number or a string");
     return !exited_;
   }
+  const json noParams = json::object();
   const auto params = message.find("params");
   dispatch({method->get<std::string>(), id != message.end() ? *id : json(nullptr),
-            id == message.end(), params != message.end() ? *params : json::object()});
+            id == message.end(), params != message.end() ? *params : noParams});
   return !exited_;
 }
 

@@ -35,8 +35,9 @@ std::size_t TextLines::offsetInCompilerLine(int32_t line, int64_t column) const 
   if (line < 1) return 0;
   if (static_cast<std::size_t>(line) > compilerLines_.size()) return text_.size();
   const std::size_t start = compilerLines_[static_cast<std::size_t>(line) - 1];
+  // A line ends before its "\n".
   const std::size_t end = static_cast<std::size_t>(line) < compilerLines_.size()
-                              ? compilerLines_[static_cast<std::size_t>(line)]
+                              ? compilerLines_[static_cast<std::size_t>(line)] - 1
                               : text_.size();
   if (column < 1) return start;
   return std::min(end, start + static_cast<std::size_t>(column - 1));

@@ -61,10 +61,16 @@ Header headerOf(std::string_view block) {
     const std::string_view line = block.substr(0, end);
     block.remove_prefix(std::min(block.size(), end + 2));
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !isHeaderName(line.substr(0, colon))) {
+    const std::string_view name = line.substr(0, std::min(colon, line.size()));
+    // Bytes run into a header, as the tail of a message whose length was too
+    // short, are junk before it.
+    const bool runInto =
+        name.size() > kContentLength.size() &&
+        equalsIgnoringCase(name.substr(name.size() - kContentLength.size()), kContentLength);
+    if (colon == std::string_view::npos || !isHeaderName(name) || runInto) {
       return {Header::Kind::Junk};
     }
-    if (!equalsIgnoringCase(line.substr(0, colon), kContentLength)) continue;
+    if (!equalsIgnoringCase(name, kContentLength)) continue;
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::size_t parsed = 0;
     const auto [rest, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
@@ -139,7 +145,10 @@ Frame MessageReader::next() {
     skippingContent_ = false;
     // Line breaks between messages are no damage.
     buffer_.erase(0, std::min(buffer_.find_first_not_of("\r\n"), buffer_.size()));
-    if (buffer_.empty() && !fill()) return {};
+    if (buffer_.empty()) {
+      if (!fill()) return {};
+      continue;
+    }
 
     const std::size_t end = buffer_.find(kHeaderEnd);
     if (end == std::string::npos) {
