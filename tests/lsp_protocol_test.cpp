@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lsp_client.h"
+#include "process.h"
 
 namespace solvane::test {
 namespace {
@@ -129,6 +130,31 @@ TEST_F(LspSession, FollowsTheLifecycleFromInitializeToExit) {
   EXPECT_EQ(client.response(5)["error"]["code"], -32600);
   client.notify("exit");
   EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(LspCommand, TakesOnlyItsOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"lsp", "--help"}, 0, "Usage: varno lsp\n", ""},
+      {{"lsp", "--version"}, 0, "varno " SOLVANE_VERSION "\n", ""},
+      // The end of the input, before any message: the server was not shut down.
+      {{"lsp", "--stdio"}, 1, "", ""},
+      {{"lsp", "file.varno"},
+       2,
+       "",
+       "varno: error: unexpected argument 'file.varno'\nTry 'varno lsp --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult result = runProcess(SOLVANE_VARNO_PATH, c.args);
+    EXPECT_EQ(result.status, c.status) << c.args.back();
+    EXPECT_EQ(result.out.substr(0, c.out.size()), c.out) << c.args.back();
+    EXPECT_EQ(result.err, c.err) << c.args.back();
+  }
 }
 
 TEST(LspExit, WithoutShutdownOrAtTheEndOfItsInputTheServerEndsWithStatusOne) {

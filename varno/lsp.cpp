@@ -27,6 +27,8 @@ constexpr char kHelp[] =
     "document's functions. Messages for people go to standard error.\n"
     "\n"
     "Options:\n"
+    "  --stdio      talk over standard input and output, the one way there is\n"
+    "               (for clients that name it)\n"
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
@@ -42,6 +44,7 @@ int runLsp(std::span<char*> args) {
       return finishOutput();
     }
     if (arg == "--version") return printVersion();
+    if (arg == "--stdio") continue;
     return usageError(kCommand, "unexpected argument '" + std::string(arg) + "'");
   }
   // Standard output carries the protocol alone: anything else that would be
