@@ -8,6 +8,8 @@ namespace solvane::varno {
 namespace {
 
 constexpr std::array kCommands = {
+    Command{"check", "report the errors of VARNO sources, for editors and CI", runCheck},
+    Command{"build", "compile a VARNO source into a module and a listing", runBuild},
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
 #ifdef SOLVANE_LSP
     Command{"lsp", "run the language server for editors (over standard input and output)", runLsp},

@@ -14,6 +14,8 @@ struct Command {
   int (*run)(std::span<char*> args);
 };
 
+int runBuild(std::span<char*> args);
+int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
 int runLsp(std::span<char*> args);
 

@@ -1,0 +1,165 @@
+// `varno check` run as a whole process, as an editor or a CI job runs it: the
+// lines for failing files only, standard input, the exit statuses and the
+// machine-readable forms.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "process.h"
+#include "scratch_folder.h"
+
+namespace solvane::test {
+namespace {
+
+ProcessResult varno(const std::vector<std::string>& args) {
+  return runProcess(SOLVANE_VARNO_PATH, args);
+}
+
+using VarnoCheck = ScratchFolder;
+
+const char* const kGood = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
+const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
+
+TEST_F(VarnoCheck, PrintsOneLineForEachFileThatFails) {
+  const std::string good = write("good.varno", kGood);
+  const std::string bad = write("bad.varno", kBad);
+  const std::string worse = write("worse.varno", "$FUNC a() {\n  $BREAK;\n} a;\n");
+  const ProcessResult result = varno({"check", good, bad, worse});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + worse +
+                            ":2:3: error: $BREAK outside of $WHILE or $SWITCH\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(VarnoCheck, PrintsNothingWhenEveryFileCompiles) {
+  const std::string good = write("good.varno", kGood);
+  const ProcessResult result =
+      varno({"check", good, std::string(SOLVANE_SOURCE_DIR) + "/examples/tavern.varno"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(VarnoCheck, FollowsTheErrorWithItsNotesOnRequest) {
+  const std::string bad = write("bad.varno", kBad);
+  const ProcessResult result = varno({"check", "--chain", bad});
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + bad +
+                            ":3:3: note: Called from compileFunctionDecl\n");
+}
+
+TEST_F(VarnoCheck, ReadsStandardInputForADash) {
+  const std::string bad = write("bad.varno", kBad);
+  const ProcessResult result =
+      runProcess("/bin/sh", {"-c", std::string(SOLVANE_VARNO_PATH) + " check - < " + bad});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "<stdin>:3:3: error: Expected ending block name - greet\n");
+}
+
+TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
+  const std::string bad = write("bad.varno", kBad);
+  const std::string missing = dir_ + "/missing.varno";
+  const ProcessResult result = varno({"check", missing, bad});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "varno: error: cannot read '" + missing + "': No such file or directory\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n");
+}
+
+TEST_F(VarnoCheck, PrintsJsonLinesThatParse) {
+  const std::string bad = write("bad.varno", kBad);
+  const std::string worse =
+      write("worse.varno", "$FUNC f() {\n  $VAR me;\n  me = $Myself();\n} f;\n");
+  const ProcessResult result = varno({"check", "--format=json", bad, worse});
+  EXPECT_EQ(result.status, 1);
+  const std::vector<std::string> lines = linesOf(result.out);
+  ASSERT_EQ(lines.size(), 2u);
+  const nlohmann::json first = nlohmann::json::parse(lines[0]);
+  EXPECT_EQ(first["file"], bad);
+  EXPECT_EQ(first["endColumn"], 8);
+  const nlohmann::json second = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(second["message"], "Expected a function that returns a string value");
+  EXPECT_EQ(second["line"], 3);
+  EXPECT_EQ(second["column"], 8);
+  EXPECT_EQ(second["notes"].size(), 5u);
+}
+
+TEST_F(VarnoCheck, PrintsOneSarifLogForAllFiles) {
+  const std::string bad = write("bad.varno", kBad);
+  const std::string good = write("good.varno", kGood);
+  const ProcessResult result = varno({"check", "--format", "sarif", good, bad, bad});
+  EXPECT_EQ(result.status, 1);
+  const nlohmann::json log = nlohmann::json::parse(result.out);
+  ASSERT_EQ(log["runs"][0]["results"].size(), 2u);
+  EXPECT_EQ(log["runs"][0]["results"][1]["locations"][0]["physicalLocation"]["region"]["startLine"],
+            3);
+}
+
+TEST_F(VarnoCheck, SarifOfSourcesThatCompileHasNoResults) {
+  const std::string good = write("good.varno", kGood);
+  const ProcessResult result = varno({"check", "--format=sarif", good});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(nlohmann::json::parse(result.out)["runs"][0]["results"], nlohmann::json::array());
+}
+
+TEST_F(VarnoCheck, TakesAFileNamedLikeAnOptionAfterTwoDashes) {
+  const std::string bad = write("-bad.varno", kBad);
+  const ProcessResult result = runProcess(
+      "/bin/sh", {"-c", "cd " + dir_ + " && " + SOLVANE_VARNO_PATH + " check -- -bad.varno"});
+  EXPECT_EQ(result.out, "-bad.varno:3:3: error: Expected ending block name - greet\n");
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class VarnoUsage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(VarnoUsage, IsRefusedWithStatusTwo) {
+  const ProcessResult result = varno(GetParam().args);
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("varno: error: " + GetParam().message + "\n")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, VarnoUsage,
+                         testing::Values(UsageCase{{"check"}, "no source file given"},
+                                         UsageCase{{"check", "--chain"}, "no source file given"},
+                                         UsageCase{{"check", "--verbose", "a.varno"},
+                                                   "unknown option '--verbose'"},
+                                         UsageCase{{"check", "--format=xml", "a.varno"},
+                                                   "unknown format 'xml': use text, json or sarif"},
+                                         UsageCase{{"check", "a.varno", "--format"},
+                                                   "--format needs a value: text, json or sarif"}));
+
+// --help and --version succeed wherever they stand.
+class VarnoHelp : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(VarnoHelp, PrintsAndSucceeds) {
+  const ProcessResult result = varno(GetParam());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  if (GetParam().back() == "--version") {
+    EXPECT_EQ(result.out, std::string("varno ") + SOLVANE_VERSION + "\n");
+  } else {
+    EXPECT_TRUE(result.out.starts_with("Usage: varno")) << result.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, VarnoHelp,
+                         testing::Values(std::vector<std::string>{"check", "--help"},
+                                         std::vector<std::string>{"check", "--version"},
+                                         std::vector<std::string>{"check", "a.varno", "--help"}));
+
+TEST(VarnoHelpText, ListsTheCommands) {
+  const ProcessResult result = varno({"--help"});
+  EXPECT_NE(result.out.find("\n  check "), std::string::npos) << result.out;
+  const ProcessResult check = varno({"check", "--help"});
+  EXPECT_TRUE(
+      check.out.starts_with("Usage: varno check [--chain] [--format=text|json|sarif] FILE"));
+}
+
+}  // namespace
+}  // namespace solvane::test

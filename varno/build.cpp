@@ -1,0 +1,242 @@
+// varno build: compiles one source into the module and listing bytes that
+// SolvaneCompile writes, reports an error as `varno check` does, and leaves
+// every existing file as it was when anything fails.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "compiler/compilation.h"
+#include "output/listing.h"
+#include "output/module_file.h"
+#include "output/module_writer.h"
+#include "varno/command_line.h"
+#include "varno/commands.h"
+#include "varno/compile_source.h"
+#include "varno/diagnostic_format.h"
+#include "varno/output_file.h"
+
+namespace solvane::varno {
+
+namespace {
+
+constexpr std::string_view kCommand = "build";
+constexpr std::string_view kSourceExtension = ".varno";
+
+constexpr char kHelp[] =
+    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain]\n"
+    "                   [--format=text|json|sarif]\n"
+    "\n"
+    "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
+    "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"
+    "An error is printed on standard error as 'varno check' prints it, and no\n"
+    "output is written.\n"
+    "\n"
+    "Each output is written to a temporary file in its folder and renamed into\n"
+    "place only once everything has been written, so a failed or interrupted build\n"
+    "leaves every existing file as it was. A symbolic link is followed and its\n"
+    "target replaced; an output that is no regular file, such as /dev/null, is\n"
+    "written in place. An output that is the source itself, or an existing VARNO\n"
+    "source (.varno), is refused.\n"
+    "\n"
+    "Options:\n"
+    "  -o MODULE           the module file to write\n"
+    "  --listing LISTING   also write the listing, one line per code word\n"
+    "  --chain             follow an error with the further lines of the report\n"
+    "  --format=FORMAT     text (the default), json or sarif, as for 'varno check'\n"
+    "  --help              print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the outputs are written, 1 when the source does not compile\n"
+    "or an output cannot be written or is refused, 2 on a usage error.\n";
+
+struct BuildRequest {
+  std::optional<std::string_view> source;
+  std::optional<std::string_view> module;
+  std::optional<std::string_view> listing;
+  ReportOptions report;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "varno: error: %s\n", message.c_str());
+  return 1;
+}
+
+std::string inQuotes(std::string_view path) {
+  std::string text(1, '\'');
+  text.append(path);
+  return text += '\'';
+}
+
+std::string cannotWrite(std::string_view path, const std::string& reason) {
+  return "cannot write " + inQuotes(path) + ": " + reason;
+}
+
+// The value of "-o VALUE", "-oVALUE", "--listing VALUE" or "--listing=VALUE"
+// at args[index], which moves to the value's argument; nothing when args[index]
+// is not `option`, and an empty value when the value is missing.
+std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& index,
+                                            std::string_view option) {
+  const std::string_view arg = args[index];
+  if (arg == option) {
+    if (index + 1 == args.size()) return std::string_view();
+    return std::string_view(args[++index]);
+  }
+  if (!arg.starts_with(option) || arg.size() == option.size()) return std::nullopt;
+  const std::string_view rest = arg.substr(option.size());
+  // A short option takes its value attached, a long one after "=".
+  if (!option.starts_with("--")) return rest;
+  if (rest.starts_with('=')) return rest.substr(1);
+  return std::nullopt;
+}
+
+// Reads the arguments into `request`; a status to end with for --help,
+// --version or a usage error.
+std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) {
+  const auto operand = [&request](std::string_view file) -> std::optional<std::string> {
+    if (request.source) return "more than one source file given";
+    request.source = file;
+    return std::nullopt;
+  };
+  const auto option = [&request](std::span<char*> args, std::size_t& index, std::string& problem) {
+    if (const auto module = optionValue(args, index, "-o")) {
+      if (module->empty()) problem = "-o needs the module file";
+      request.module = module;
+      return true;
+    }
+    if (const auto listing = optionValue(args, index, "--listing")) {
+      if (listing->empty()) problem = "--listing needs the listing file";
+      request.listing = listing;
+      return true;
+    }
+    return false;
+  };
+  if (const std::optional<int> status =
+          readCommandLine(args, kCommand, kHelp, request.report, {operand, option})) {
+    return status;
+  }
+  if (!request.source) return usageError(kCommand, "no source file given");
+  if (!request.module) return usageError(kCommand, "no module file given: -o MODULE");
+  return std::nullopt;
+}
+
+// Whether the listing would overwrite the module: two names of one regular
+// file, or of one that does not exist yet. A device such as /dev/null can take
+// both.
+bool sameRegularFile(const OutputFile& first, const OutputFile& second) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::exists(first.target(), error)) {
+    return fs::is_regular_file(first.target(), error) &&
+           fs::equivalent(first.target(), second.target(), error);
+  }
+  const auto place = [](const OutputFile& output) {
+    return fs::absolute(output.target()).lexically_normal();
+  };
+  return place(first) == place(second);
+}
+
+// What refuses an output before anything is read or written: a build must never
+// destroy the source it compiles, nor any other source.
+std::optional<std::string> refusal(std::string_view source, const OutputFile& output) {
+  struct stat existing;
+  if (stat(output.path().c_str(), &existing) != 0) return std::nullopt;
+  struct stat input;
+  const bool inputFound = source == kStandardInput ? fstat(STDIN_FILENO, &input) == 0
+                                                   : stat(std::string(source).c_str(), &input) == 0;
+  if (inputFound && input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
+    return "refusing to write " + inQuotes(output.path()) + ": it is the source " +
+           inQuotes(displayName(source));
+  }
+  if (output.path().ends_with(kSourceExtension) || output.target().ends_with(kSourceExtension)) {
+    return "refusing to overwrite " + inQuotes(output.path()) + ": it is a VARNO source";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> refusal(std::string_view source, const OutputFile& module,
+                                   const std::optional<OutputFile>& listing) {
+  if (auto refused = refusal(source, module)) return refused;
+  if (!listing) return std::nullopt;
+  if (auto refused = refusal(source, *listing)) return refused;
+  if (sameRegularFile(module, *listing)) {
+    return "refusing to write " + inQuotes(listing->path()) + ": it is also the module";
+  }
+  return std::nullopt;
+}
+
+// The module's three sections, written by SolvaneCompile's own writer.
+bool writeModule(Compilation& compilation, const OutputFile& module, std::string& error) {
+  ModuleWriter writer;
+  if (!writer.open(module.writePath())) {
+    error = std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  writeCode(writer, compilation.code, compilation.source);
+  writeConstants(writer, compilation.pool);
+  writeEntryPoints(writer, *compilation.compiler.root);
+  if (writer.close()) return true;
+  error = std::strerror(errno != 0 ? errno : EIO);
+  return false;
+}
+
+bool writeListingFile(Compilation& compilation, const OutputFile& listing, std::string& error) {
+  std::FILE* file = std::fopen(listing.writePath().c_str(), "w");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  errno = 0;
+  const bool written =
+      writeListing(file, compilation.code, compilation.pool, *compilation.compiler.root);
+  if (std::fclose(file) == 0 && written) return true;
+  error = std::strerror(errno != 0 ? errno : EIO);
+  return false;
+}
+
+}  // namespace
+
+int runBuild(std::span<char*> args) {
+  BuildRequest request;
+  if (const std::optional<int> status = parseArguments(args, request)) return *status;
+
+  OutputFile module{std::string(*request.module)};
+  std::optional<OutputFile> listing;
+  if (request.listing) listing.emplace(std::string(*request.listing));
+  if (const auto refused = refusal(*request.source, module, listing)) return fail(*refused);
+
+  std::string bytes;
+  std::string reason;
+  if (!readSource(*request.source, bytes, reason)) {
+    return fail("cannot read " + inQuotes(displayName(*request.source)) + ": " + reason);
+  }
+  Compilation compilation;
+  if (std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+    DiagnosticReport report(request.report, stderr);
+    report.add({std::string(displayName(*request.source)), std::move(*error)});
+    report.finish();
+    return 1;
+  }
+
+  // Everything is written before anything is put in place.
+  if (!module.create(reason) || !writeModule(compilation, module, reason)) {
+    return fail(cannotWrite(module.path(), reason));
+  }
+  if (listing && (!listing->create(reason) || !writeListingFile(compilation, *listing, reason))) {
+    return fail(cannotWrite(listing->path(), reason));
+  }
+  if (!module.commit(reason)) return fail(cannotWrite(module.path(), reason));
+  if (listing && !listing->commit(reason)) return fail(cannotWrite(listing->path(), reason));
+  return 0;
+}
+
+}  // namespace solvane::varno

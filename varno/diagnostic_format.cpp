@@ -1,0 +1,201 @@
+#include "varno/diagnostic_format.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace solvane::varno {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kChainOption = "--chain";
+constexpr std::string_view kFormatOption = "--format";
+
+constexpr std::array<std::pair<std::string_view, ReportFormat>, 3> kFormats = {{
+    {"text", ReportFormat::kText},
+    {"json", ReportFormat::kJson},
+    {"sarif", ReportFormat::kSarif},
+}};
+
+constexpr std::string_view kSeverity = "error";
+constexpr std::string_view kSarifVersion = "2.1.0";
+constexpr std::string_view kSarifSchema = "https://json.schemastore.org/sarif-2.1.0.json";
+constexpr std::string_view kToolName = "varno";
+// The compiler knows one kind of fault, the source that does not compile.
+constexpr std::string_view kRuleId = "compile-error";
+constexpr std::string_view kRuleDescription = "The source does not compile";
+
+void appendHex(std::string& text, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 0xF];
+}
+
+// Sources are bytes in the system code page, not always UTF-8: a byte that is
+// no UTF-8 becomes U+FFFD rather than failing the whole report.
+std::string dumped(const Json& json, int indent = -1) {
+  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string oneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else {
+      line += "\\x";
+      appendHex(line, byte);
+    }
+  }
+  return line;
+}
+
+std::string textLine(const SourceDiagnostic& error, std::string_view kind, std::string_view text) {
+  const SourceLocation& at = error.diagnostic.location;
+  return error.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+         std::string(kind) + ": " + oneLine(text) + "\n";
+}
+
+// A URI reference to the file: a relative path stays relative, to the folder the
+// log is read from; an absolute one becomes a file URI.
+std::string artifactUri(std::string_view path) {
+  std::string uri = path.starts_with('/') ? "file://" : "";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      uri += c;
+    } else {
+      uri += '%';
+      appendHex(uri, byte);
+    }
+  }
+  return uri;
+}
+
+Json physicalLocation(const SourceDiagnostic& error) {
+  const SourceLocation& at = error.diagnostic.location;
+  return {{"artifactLocation", {{"uri", artifactUri(error.file)}}},
+          {"region",
+           {{"startLine", at.line}, {"startColumn", at.column}, {"endColumn", at.endColumn}}}};
+}
+
+// The notes are the further lines of the compiler's report, all about the same
+// place, as gcc's own SARIF output gives its notes.
+Json sarifResult(const SourceDiagnostic& error) {
+  Json related = Json::array();
+  for (const std::string& note : error.diagnostic.notes) {
+    related.push_back({{"id", related.size()},
+                       {"message", {{"text", note}}},
+                       {"physicalLocation", physicalLocation(error)}});
+  }
+  Json result = {{"ruleId", kRuleId},
+                 {"ruleIndex", 0},
+                 {"level", kSeverity},
+                 {"message", {{"text", error.diagnostic.message}}},
+                 {"locations", Json::array({{{"physicalLocation", physicalLocation(error)}}})}};
+  if (!related.empty()) result["relatedLocations"] = std::move(related);
+  return result;
+}
+
+}  // namespace
+
+bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& options,
+                      std::string& problem) {
+  const std::string_view arg = args[index];
+  problem.clear();
+  if (arg == kChainOption) {
+    options.chain = true;
+    return true;
+  }
+  std::string_view value;
+  if (arg == kFormatOption) {
+    if (index + 1 == args.size()) {
+      problem = "--format needs a value: text, json or sarif";
+      return true;
+    }
+    value = args[++index];
+  } else if (arg.starts_with(kFormatOption) && arg[kFormatOption.size()] == '=') {
+    value = arg.substr(kFormatOption.size() + 1);
+  } else {
+    return false;
+  }
+  for (const auto& [name, format] : kFormats) {
+    if (value == name) {
+      options.format = format;
+      return true;
+    }
+  }
+  problem = "unknown format '" + std::string(value) + "': use text, json or sarif";
+  return true;
+}
+
+std::string formatText(const SourceDiagnostic& error, bool withNotes) {
+  std::string text = textLine(error, "error", error.diagnostic.message);
+  if (withNotes) {
+    for (const std::string& note : error.diagnostic.notes) text += textLine(error, "note", note);
+  }
+  return text;
+}
+
+std::string formatJsonLine(const SourceDiagnostic& error) {
+  const SourceLocation& at = error.diagnostic.location;
+  const Json json = {{"file", error.file},
+                     {"line", at.line},
+                     {"column", at.column},
+                     {"endColumn", at.endColumn},
+                     {"severity", kSeverity},
+                     {"message", error.diagnostic.message},
+                     {"notes", error.diagnostic.notes}};
+  return dumped(json) + "\n";
+}
+
+std::string formatSarif(std::span<const SourceDiagnostic> errors) {
+  Json results = Json::array();
+  for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
+  const Json rule = {{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}};
+  const Json driver = {
+      {"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", Json::array({rule})}};
+  const Json log = {
+      {"version", kSarifVersion},
+      {"$schema", kSarifSchema},
+      {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results}}})}};
+  return dumped(log, 2) + "\n";
+}
+
+DiagnosticReport::DiagnosticReport(ReportOptions options, std::FILE* out)
+    : options_(options), out_(out) {}
+
+void DiagnosticReport::add(SourceDiagnostic error) {
+  std::string text;
+  switch (options_.format) {
+    case ReportFormat::kText:
+      text = formatText(error, options_.chain);
+      break;
+    case ReportFormat::kJson:
+      text = formatJsonLine(error);
+      break;
+    case ReportFormat::kSarif:
+      collected_.push_back(std::move(error));
+      return;
+  }
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void DiagnosticReport::finish() {
+  if (options_.format != ReportFormat::kSarif) return;
+  const std::string log = formatSarif(collected_);
+  std::fwrite(log.data(), 1, log.size(), out_);
+}
+
+}  // namespace solvane::varno

@@ -1,0 +1,63 @@
+// The forms in which varno reports a failed compilation: gcc's one-line form,
+// which editors' problem matchers and CI annotations read; one JSON object per
+// line; and a SARIF 2.1.0 log, which code-scanning services read.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lexer/location.h"
+
+namespace solvane::varno {
+
+enum class ReportFormat { kText, kJson, kSarif };
+
+struct ReportOptions {
+  ReportFormat format = ReportFormat::kText;
+  bool chain = false;  // the text form also prints the notes
+};
+
+// Takes the report option at args[index] ("--chain", "--format=FORMAT" or
+// "--format FORMAT") and moves `index` to its last argument. False when
+// args[index] is no report option; `problem` says what is wrong with one that
+// is, and is left empty otherwise.
+bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& options,
+                      std::string& problem);
+
+// The error of one source, under the name that the reports give the source.
+struct SourceDiagnostic {
+  std::string file;
+  Diagnostic diagnostic;
+};
+
+// "FILE:LINE:COL: error: MESSAGE", and with `withNotes` one
+// "FILE:LINE:COL: note: TEXT" per note, each line ended. A control character in
+// a text is written as a C escape, so that every diagnostic stays on its line.
+std::string formatText(const SourceDiagnostic& error, bool withNotes);
+
+// One JSON object with the members file, line, column, endColumn, severity,
+// message and notes, on one line with its line end.
+std::string formatJsonLine(const SourceDiagnostic& error);
+
+// A SARIF 2.1.0 log with one run of varno and one result per error.
+std::string formatSarif(std::span<const SourceDiagnostic> errors);
+
+// Writes the errors of a command to `out` in the form asked for: the text and
+// JSON forms error by error, the SARIF log, which holds them all, at the end.
+class DiagnosticReport {
+ public:
+  DiagnosticReport(ReportOptions options, std::FILE* out);
+  void add(SourceDiagnostic error);
+  void finish();
+
+ private:
+  ReportOptions options_;
+  std::FILE* out_;
+  std::vector<SourceDiagnostic> collected_;  // for the SARIF log
+};
+
+}  // namespace solvane::varno
