@@ -24,6 +24,10 @@ constexpr std::string_view kNotJson = "Parse error: the message is not valid JSO
 constexpr std::string_view kNoMessage =
     "Parse error: bytes without a valid Content-Length header, skipped up to the next message";
 constexpr std::string_view kNotInitialized = "The server is not initialized: send initialize first";
+constexpr std::string_view kNotAnObject = "Invalid request: a message must be a JSON object";
+constexpr std::string_view kNoMethod = "Invalid request: the message has no method";
+constexpr std::string_view kBadMethodOrId =
+    "Invalid request: the method must be a string and the id a number or a string";
 constexpr std::string_view kInitializedTwice = "Invalid request: initialize was sent before";
 constexpr std::string_view kShutDown =
     "Invalid request: the server has been shut down and only takes exit";
@@ -97,7 +101,6 @@ bool isValidId(const json& id) {
 struct Server::Request {
   std::string method;
   json id;  // null for a notification
-  bool isNotification;
   const json& params;
 };
 
@@ -153,73 +156,84 @@ bool Server::handle(std::string_view content) {
   const json message = json::parse(content, nullptr, false);
   if (message.is_discarded()) {
     respondError(nullptr, kParseError, std::string(kNotJson));
-    return !exited_;
+  } else if (!message.is_object()) {
+    respondError(nullptr, kInvalidRequest, std::string(kNotAnObject));
+  } else {
+    handleObject(message);
   }
-  if (!message.is_object()) {
-    respondError(nullptr, kInvalidRequest, "Invalid request: a message must be a JSON object");
-    return !exited_;
-  }
-  const auto method = message.find("method");
-  const auto id = message.find("id");
-  if (method == message.end()) {
-    // A response to a request of the server's; it sends none that wait for one.
-    if (id != message.end() && (message.contains("result") || message.contains("error"))) {
-      return !exited_;
-    }
-    respondError(id != message.end() && isValidId(*id) ? *id : json(nullptr), kInvalidRequest,
-                 "Invalid request: the message has no method");
-    return !exited_;
-  }
-  if (!method->is_string() || (id != message.end() && !isValidId(*id))) {
-    respondError(id != message.end() && isValidId(*id) ? *id : json(nullptr), kInvalidRequest,
-                 "Invalid request: the method must be a string and the id a number or a string");
-    return !exited_;
-  }
-  const json noParams = json::object();
-  const auto params = message.find("params");
-  dispatch({method->get<std::string>(), id != message.end() ? *id : json(nullptr),
-            id == message.end(), params != message.end() ? *params : noParams});
   return !exited_;
 }
 
-// Before initialize only exit is taken, and after shutdown only exit: requests
-// are refused with their errors, notifications dropped. Any failure inside a
-// handler is answered as an internal error, never left to end the server.
-void Server::dispatch(const Request& request) {
-  const Handler* handler = nullptr;
-  for (const Handler& each : kHandlers) {
-    if (each.method == request.method) handler = &each;
-  }
-  const bool isExit = handler != nullptr && handler->notification == &Server::exit;
-  const bool isInitialize = handler != nullptr && handler->request == &Server::initialize;
-  if (request.isNotification) {
-    if (handler == nullptr || handler->notification == nullptr) return;
-    if (!isExit && state_ != State::Running) return;
-    try {
-      (this->*handler->notification)(request.params);
-    } catch (const RequestError& error) {
-      std::fprintf(stderr, "varno lsp: %s ignored: %s\n", request.method.c_str(),
-                   error.message.c_str());
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "varno lsp: %s failed: %s\n", request.method.c_str(), error.what());
-    }
+void Server::handleObject(const json& message) {
+  const auto method = message.find("method");
+  const auto id = message.find("id");
+  const bool hasId = id != message.end();
+  // The id that an error answers with: the message's own, or null where it has
+  // none that is valid.
+  const json replyId = hasId && isValidId(*id) ? *id : json(nullptr);
+  if (method == message.end()) {
+    // A response to a request of the server's, which sends none that wait for one.
+    const bool isResponse = message.contains("result") || message.contains("error");
+    if (!hasId || !isResponse) respondError(replyId, kInvalidRequest, std::string(kNoMethod));
     return;
   }
-  if (state_ == State::ShutDown)
-    return respondError(request.id, kInvalidRequest, std::string(kShutDown));
-  if (state_ == State::Starting && !isInitialize) {
-    return respondError(request.id, kServerNotInitialized, std::string(kNotInitialized));
+  if (!method->is_string() || (hasId && !isValidId(*id))) {
+    respondError(replyId, kInvalidRequest, std::string(kBadMethodOrId));
+    return;
   }
-  if (handler == nullptr || handler->request == nullptr) {
-    return respondError(request.id, kMethodNotFound,
-                        "Unknown method '" + request.method + "': the server does not answer it");
+  const std::string name = method->get<std::string>();
+  const Handler* handler = nullptr;
+  for (const Handler& each : kHandlers) {
+    if (each.method == name) handler = &each;
   }
+  const json noParams = json::object();
+  const auto params = message.find("params");
+  const Request request{name, replyId, params != message.end() ? *params : noParams};
+  if (hasId) {
+    handleRequest(request, handler);
+  } else {
+    handleNotification(request, handler);
+  }
+}
+
+// Before initialize and after shutdown only exit is taken; other notifications
+// are dropped, as are those of methods the server does not know.
+void Server::handleNotification(const Request& notification, const Handler* handler) {
+  if (handler == nullptr || handler->notification == nullptr) return;
+  if (state_ != State::Running && handler->notification != &Server::exit) return;
   try {
-    respond(request.id, (this->*handler->request)(request.params));
+    (this->*handler->notification)(notification.params);
   } catch (const RequestError& error) {
-    respondError(request.id, error.code, error.message);
+    std::fprintf(stderr, "varno lsp: %s ignored: %s\n", notification.method.c_str(),
+                 error.message.c_str());
   } catch (const std::exception& error) {
-    respondError(request.id, kInternalError, std::string("Internal error: ") + error.what());
+    std::fprintf(stderr, "varno lsp: %s failed: %s\n", notification.method.c_str(), error.what());
+  }
+}
+
+// Every request is answered: with its result, or with the error that says why
+// not. A failure inside a handler is an internal error, never the end of the
+// server.
+void Server::handleRequest(const Request& request, const Handler* handler) {
+  if (state_ == State::ShutDown) {
+    respondError(request.id, kInvalidRequest, std::string(kShutDown));
+  } else if (state_ == State::Starting &&
+             (handler == nullptr || handler->request != &Server::initialize)) {
+    respondError(request.id, kServerNotInitialized, std::string(kNotInitialized));
+  } else if (handler == nullptr) {
+    respondError(request.id, kMethodNotFound,
+                 "Unknown method '" + request.method + "': the server does not answer it");
+  } else if (handler->request == nullptr) {
+    respondError(request.id, kInvalidRequest,
+                 "Invalid request: '" + request.method + "' is a notification, sent without an id");
+  } else {
+    try {
+      respond(request.id, (this->*handler->request)(request.params));
+    } catch (const RequestError& error) {
+      respondError(request.id, error.code, error.message);
+    } catch (const std::exception& error) {
+      respondError(request.id, kInternalError, std::string("Internal error: ") + error.what());
+    }
   }
 }
 

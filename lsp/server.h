@@ -38,7 +38,9 @@ class Server {
   struct Handler;
   static const Handler kHandlers[];
 
-  void dispatch(const Request& request);
+  void handleObject(const nlohmann::json& message);
+  void handleNotification(const Request& notification, const Handler* handler);
+  void handleRequest(const Request& request, const Handler* handler);
   void respond(const nlohmann::json& id, nlohmann::json result);
   void respondError(const nlohmann::json& id, int code, const std::string& message);
   void notify(std::string_view method, nlohmann::json params);

@@ -65,6 +65,18 @@ TEST(Analysis, ACompilationThatDoesNotEndIsAnErrorAndTheServerGoesOn) {
   }
 }
 
+// "#PUBLIC" stays in force in the objects that read it: a text must not inherit
+// it from the one before.
+TEST(Analysis, EachTextIsCompiledWithObjectsOfItsOwn) {
+  Document document("#PUBLIC\n$FUNC f() { $SAY(\"a\"); } f;\n", 1, compileNormally);
+  EXPECT_EQ(hover(document, {1, 6})["contents"]["value"],
+            "```varno\n$PUBLIC $FUNC f()\n```\n"
+            "Function, public: an entry point of the module, declared at line 2.");
+  document.update("$FUNC f() {} f;\n", 2, compileNormally);
+  EXPECT_EQ(hover(document, {0, 6})["contents"]["value"],
+            "```varno\n$FUNC f()\n```\nFunction, not public, declared at line 1.");
+}
+
 TEST(Analysis, AfterAFaultTheLastTextThatCompiledAnswers) {
   const std::string text = "$PUBLIC $FUNC greet(who) {\n  $SAY(who);\n} greet;\n";
   Document document(text, 1, compileNormally);
