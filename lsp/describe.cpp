@@ -1,6 +1,33 @@
 #include "lsp/describe.h"
 
+#include <algorithm>
+
 namespace solvane::lsp {
+
+namespace {
+
+// The tokenizer's one escape is "\n"; a backslash before any other character
+// stands for that character, so quotes and backslashes take one.
+std::string literalOf(std::string_view text) {
+  std::string literal = "\"";
+  for (const char c : text) {
+    if (c == '\n') {
+      literal += "\\n";
+    } else {
+      if (c == '"' || c == '\\') literal += '\\';
+      literal += c;
+    }
+  }
+  return literal + "\"";
+}
+
+// The characters of names, "@" of qualified names included.
+bool isNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
+         c == '_' || c == '@';
+}
+
+}  // namespace
 
 std::string systemSignature(const SystemFunction& row) {
   std::string signature = std::string(row.name) + "(";
@@ -25,26 +52,6 @@ std::string functionSignature(const DocumentIndex& index, int function) {
 std::string parameterDeclaration(const Entity& parameter) {
   if (!parameter.defaultText) return parameter.name;
   return parameter.name + " = " + literalOf(*parameter.defaultText);
-}
-
-// The tokenizer's one escape is "\n"; a backslash before any other character
-// stands for that character, so quotes and backslashes take one.
-std::string literalOf(std::string_view text) {
-  std::string literal = "\"";
-  for (const char c : text) {
-    if (c == '\n') {
-      literal += "\\n";
-    } else {
-      if (c == '"' || c == '\\') literal += '\\';
-      literal += c;
-    }
-  }
-  return literal + "\"";
-}
-
-bool isNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
-         c == '_' || c == '@';
 }
 
 Span nameAround(std::string_view text, std::size_t offset) {

@@ -17,11 +17,6 @@ std::string systemSignature(const SystemFunction& row);
 std::string functionSignature(const DocumentIndex& index, int function);
 // "right = \"the Bold\"", or the name alone where there is no default.
 std::string parameterDeclaration(const Entity& parameter);
-// The string literal that a script writes for a text.
-std::string literalOf(std::string_view text);
-
-// The characters of names, "@" of qualified names included.
-bool isNameCharacter(char c);
 // The name that holds an offset or ends right at it; empty where there is none.
 Span nameAround(std::string_view text, std::size_t offset);
 
