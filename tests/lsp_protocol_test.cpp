@@ -455,7 +455,7 @@ json symbol(const std::string& name, const std::string& detail, json range, json
 json tavernSymbols() {
   return {symbol("greet", "prototype (who, mood)", range(1, 0, 11), range(1, 6, 11)),
           symbol("tavern", "$PUBLIC (drink = \"ale\")", range(3, 0, 11, 8), range(3, 14, 20),
-                 {symbol("order", "(what)", range(5, 2, 7, 9), range(5, 8, 13))}),
+                 json::array({symbol("order", "(what)", range(5, 2, 7, 9), range(5, 8, 13))})),
           symbol("greet", "(who, mood)", range(13, 0, 15, 7), range(13, 6, 11))};
 }
 
