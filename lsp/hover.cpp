@@ -39,7 +39,12 @@ std::string functionText(const Document& document, const Analysis& analysis, con
   std::string code = function.isPublic ? "$PUBLIC $FUNC " : "$FUNC ";
   code += functionSignature(index, id);
   std::string text = function.isPrototype ? "Prototype" : "Function";
-  text += function.isPublic ? ", public: an entry point of the module" : ", not public";
+  // A prototype has no code of its own: the body that follows it is the entry point.
+  if (!function.isPublic) {
+    text += ", not public";
+  } else {
+    text += function.isPrototype ? ", public" : ", public: an entry point of the module";
+  }
   text += declaredAt(document, analysis, function.nameSpan);
   if (function.isPrototype && function.definition != kNoEntity) {
     text += declaredAt(document, analysis,
