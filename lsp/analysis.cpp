@@ -1,7 +1,6 @@
 #include "lsp/analysis.h"
 
 #include <algorithm>
-#include <exception>
 #include <new>
 #include <utility>
 
@@ -59,7 +58,7 @@ void Analysis::compileText(const CompileFunction& compile) {
         fault(exit.kind == platform::ExitKind::Quick ? kCompilerOutOfMemory : kCompilerStopped);
   } catch (const std::bad_alloc&) {
     error_ = fault(kCompilerOutOfMemory);
-  } catch (const std::exception&) {
+  } catch (...) {
     error_ = fault(kCompilerStopped);
   }
   if (error_) errorSpan_ = lines_.spanOf(error_->location);

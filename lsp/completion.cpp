@@ -28,7 +28,7 @@ constexpr std::array kKeywords = {kw::kVar,      kw::kFunc,    kw::kPublic,
 // at "$" or "@" still replaces all of it.
 class Items {
  public:
-  Items(const Range& replaced) : replaced_(toJson(replaced)) {}
+  explicit Items(const Range& replaced) : replaced_(toJson(replaced)) {}
 
   // The group orders the items: names in scope, then keywords, then the catalogue.
   void add(const std::string& label, int kind, const std::string& detail, char group) {
