@@ -17,6 +17,13 @@ namespace {
 constexpr const char* kLinkedDefinitionMessage = "DEFINITION destructor error";
 constexpr char kSystemParameterLetter = 'a';
 
+Dictionary* walkChildren(Dictionary* from, CountedText interned) {
+  for (Dictionary* child = from; child != nullptr; child = child->nextSibling) {
+    if (child->name.data() == interned.data()) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Storage
@@ -26,10 +33,14 @@ constexpr char kSystemParameterLetter = 'a';
 // addresses is as fast as a hash and costs no memory.
 constexpr uint32_t kWalkLimit = 8;
 
-// The indexes of one scope, each built when its list first grows past the walk
-// limit. A child goes into the index only when the next one arrives, and a
-// search tries the newest child before the index: the compiler discards a scope
-// right after adding it, so unlinking that scope leaves the index as it is.
+// The indexes of one scope. The definitions' index is built when their list first
+// grows past the walk limit, as nearly every declaration searches it. The
+// children's index is built by the first search that finds their list longer
+// than the walk limit: most programs never search a scope's children, and a
+// scope per function makes the root's list as long as the program. Once built,
+// a child goes into the index only when the next one arrives, and a search tries
+// the newest child before the index: the compiler discards a scope right after
+// adding it, so unlinking that scope leaves the index as it is.
 struct ScopeIndex {
   NameIndex<Definition> definitions;
   NameIndex<Dictionary> children;
@@ -93,7 +104,7 @@ Definition* Dictionary::makeEntry(std::string_view entryName) {
   return store_->arena.make<Definition>(names().intern(entryName));
 }
 
-ScopeIndex& Dictionary::index() {
+ScopeIndex& Dictionary::index() const {
   if (index_ == nullptr)
     index_ = store_->indexes.emplace_back(std::make_unique<ScopeIndex>()).get();
   return *index_;
@@ -123,10 +134,8 @@ Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
   void* place = store_->arena.allocate(sizeof(Dictionary), alignof(Dictionary));
   Dictionary* child = new (place) Dictionary(*store_, names().intern(childName), this);
-  if (index_ != nullptr && index_->childrenIndexed) {
-    if (firstChild != nullptr) index_->children.addNewest(*firstChild);
-  } else if (childCount >= kWalkLimit) {
-    indexChildren();
+  if (index_ != nullptr && index_->childrenIndexed && firstChild != nullptr) {
+    index_->children.addNewest(*firstChild);
   }
   child->nextSibling = firstChild;
   firstChild = child;
@@ -134,8 +143,8 @@ Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
   return child;
 }
 
-// Indexes every child, before a new one comes first.
-void Dictionary::indexChildren() {
+// Indexes every child, the newest one included.
+void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
   for (Dictionary* each = firstChild; each != nullptr; each = each->nextSibling) {
@@ -175,11 +184,11 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
   if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
   if (firstChild->name.data() == interned.data()) return firstChild;
-  if (index_ != nullptr && index_->childrenIndexed) return index_->children.find(interned);
-  for (Dictionary* child = firstChild->nextSibling; child != nullptr; child = child->nextSibling) {
-    if (child->name.data() == interned.data()) return child;
+  if (index_ == nullptr || !index_->childrenIndexed) {
+    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling, interned);
+    indexChildren();
   }
-  return nullptr;
+  return index_->children.find(interned);
 }
 
 void Dictionary::removeFirstChild(Dictionary* child) {

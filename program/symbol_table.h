@@ -130,12 +130,13 @@ struct Dictionary {
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
   Definition* makeEntry(std::string_view entryName);
-  ScopeIndex& index();
-  void indexChildren();
+  // A search may build the children's index, which changes no result.
+  ScopeIndex& index() const;
+  void indexChildren() const;
 
   SymbolStore* store_;
   // Made once a list grows too long to walk; see symbol_table.cpp.
-  ScopeIndex* index_ = nullptr;
+  mutable ScopeIndex* index_ = nullptr;
 };
 
 // The nearest scope of that name among the children of `scope` and of each of its
