@@ -42,6 +42,9 @@ constexpr uint32_t kWalkLimit = 8;
 // the newest child before the index: the compiler discards a scope right after
 // adding it, so unlinking that scope leaves the index as it is.
 struct ScopeIndex {
+  explicit ScopeIndex(SymbolStore& treeStore) : store(treeStore) {}
+
+  SymbolStore& store;
   NameIndex<Definition> definitions;
   NameIndex<Dictionary> children;
   bool definitionsIndexed = false;
@@ -49,8 +52,9 @@ struct ScopeIndex {
 };
 
 // What a tree of scopes is made of, owned by its top scope: an arena for the
-// entries and child scopes, the indexes of the scopes that outgrew a walk, and
-// the name table, the tree's own or the one of the chain above its top.
+// entries and child scopes, the indexes of the scopes that outgrew a walk (and
+// the empty one of every other scope, which is never built), and the name
+// table, the tree's own or the one of the chain above its top.
 struct SymbolStore {
   SymbolStore(const Dictionary& topScope, NameTable* sharedNames)
       : top(topScope),
@@ -61,6 +65,7 @@ struct SymbolStore {
   std::unique_ptr<NameTable> ownNames;
   NameTable& names;
   Arena arena;
+  ScopeIndex unindexed{*this};
   std::vector<std::unique_ptr<ScopeIndex>> indexes;
 };
 
@@ -85,35 +90,41 @@ bool Definition::isPublicFunction() const {
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
     : parent(parentScope),
-      store_(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names())) {
+      index_(&(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names()))
+                  ->unindexed) {
   name = names().intern(scopeName);
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
-    : name(internedName), parent(parentScope), store_(&store) {}
+    : name(internedName), parent(parentScope), index_(&store.unindexed) {}
 
 Dictionary::~Dictionary() {
-  if (&store_->top == this) delete store_;
+  if (&store().top == this) delete &store();
+}
+
+SymbolStore& Dictionary::store() const {
+  return index_->store;
 }
 
 NameTable& Dictionary::names() const {
-  return store_->names;
+  return store().names;
 }
 
 Definition* Dictionary::makeEntry(std::string_view entryName) {
-  return store_->arena.make<Definition>(names().intern(entryName));
+  return store().arena.make<Definition>(names().intern(entryName));
 }
 
 ScopeIndex& Dictionary::index() const {
-  if (index_ == nullptr)
-    index_ = store_->indexes.emplace_back(std::make_unique<ScopeIndex>()).get();
+  SymbolStore& tree = store();
+  if (index_ == &tree.unindexed)
+    index_ = tree.indexes.emplace_back(std::make_unique<ScopeIndex>(tree)).get();
   return *index_;
 }
 
 Definition* Dictionary::addDefinition(std::string_view entryName) {
   Definition* entry = makeEntry(entryName);
   definitions.pushFront(*entry);
-  if (index_ != nullptr && index_->definitionsIndexed) {
+  if (index_->definitionsIndexed) {
     index_->definitions.addNewest(*entry);
   } else if (definitions.size > kWalkLimit) {
     ScopeIndex& built = index();
@@ -132,9 +143,9 @@ Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
 }
 
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
-  void* place = store_->arena.allocate(sizeof(Dictionary), alignof(Dictionary));
-  Dictionary* child = new (place) Dictionary(*store_, names().intern(childName), this);
-  if (index_ != nullptr && index_->childrenIndexed && firstChild != nullptr) {
+  void* place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
+  Dictionary* child = new (place) Dictionary(store(), names().intern(childName), this);
+  if (index_->childrenIndexed && firstChild != nullptr) {
     index_->children.addNewest(*firstChild);
   }
   child->nextSibling = firstChild;
@@ -154,14 +165,14 @@ void Dictionary::indexChildren() const {
 }
 
 NameEntry* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
-  NameEntry* entry = store_->arena.make<NameEntry>();
+  NameEntry* entry = store().arena.make<NameEntry>();
   entry->name = names().intern(parameterName);
   function.parameters.pushFront(*entry);
   return entry;
 }
 
 CountedText Dictionary::keepText(std::string_view text) {
-  return store_->arena.copy(text);
+  return store().arena.copy(text);
 }
 
 Definition* Dictionary::findDefinition(std::string_view entryName) const {
@@ -174,7 +185,7 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
-  if (index_ != nullptr && index_->definitionsIndexed) return index_->definitions.find(interned);
+  if (index_->definitionsIndexed) return index_->definitions.find(interned);
   for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
     if (entry->name.data() == interned.data()) return entry;
   }
@@ -184,7 +195,7 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
   if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
   if (firstChild->name.data() == interned.data()) return firstChild;
-  if (index_ == nullptr || !index_->childrenIndexed) {
+  if (!index_->childrenIndexed) {
     if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling, interned);
     indexChildren();
   }
@@ -194,8 +205,7 @@ Dictionary* Dictionary::findInternedChild(CountedText interned) const {
 void Dictionary::removeFirstChild(Dictionary* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
-  const bool indexed =
-      index_ != nullptr && index_->childrenIndexed && index_->children.find(child->name) == child;
+  const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
   firstChild = child->nextSibling;
   child->nextSibling = nullptr;
   --childCount;
