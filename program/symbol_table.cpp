@@ -31,7 +31,7 @@ Dictionary* walkChildren(Dictionary* from, CountedText interned) {
 // A list of up to this many entries is walked; a longer one gets an index. Most
 // scopes hold a few parameters and locals, for which a walk that compares
 // addresses is as fast as a hash and costs no memory.
-constexpr uint32_t kWalkLimit = 8;
+constexpr uint32_t kWalkLimit = 16;
 
 // The indexes of one scope. The definitions' index is built when their list first
 // grows past the walk limit, as nearly every declaration searches it. The
