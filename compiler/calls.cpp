@@ -101,8 +101,7 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
   int code = 1;
   if (source_.nextToken() != TK_NAME) {
     message = msg::kSystemName;
-  } else if (Definition* function = lookupName(compiler_.lookupScope, source_.tokenText());
-             function == nullptr) {
+  } else if (Definition* function = resolveName(source_.tokenText()); function == nullptr) {
     message = msg::kSystemUndefined;
   } else if (!function->isFunction) {
     message = msg::kSystemNotCall;

@@ -4,6 +4,7 @@
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
+#include "compiler/name_recorder.h"
 #include "compiler/parser.h"
 #include "lexer/tokenizer.h"
 #include "program/code_buffer.h"
@@ -93,6 +94,8 @@ int Parser::compileFunctionDecl(bool isPublic) {
   // Public mode applies from here on, before the name is read.
   if (source_.publicMode()) isPublic = true;
 
+  // The "$FUNC" was read last.
+  const SourceLocation start = recorder != nullptr ? source_.tokenLocation() : SourceLocation{};
   if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
   const CountedText name = compiler_.declarationScope->names().intern(source_.tokenText());
   const Definition* found = lookupInternedName(compiler_.declarationScope, name);
@@ -101,6 +104,9 @@ int Parser::compileFunctionDecl(bool isPublic) {
 
   Dictionary* enclosing = compiler_.declarationScope;
   Definition& function = *enclosing->addFunctionDefinition(name);
+  if (recorder != nullptr) {
+    recorder->declaredFunction(function, prototype, start, source_.tokenLocation());
+  }
   Restore scope(compiler_.declarationScope, enclosing->addChildDictionary(name));
 
   if (int code = expect(TK_LPAREN, msg::kParenAfterName)) return code;
@@ -137,6 +143,9 @@ int Parser::compileFormalParameters(Definition& function, const Definition* prot
     }
     Dictionary& scope = *compiler_.declarationScope;
     NameEntry& parameter = *scope.addParameter(function, source_.tokenText());
+    if (recorder != nullptr) {
+      recorder->declaredParameter(function, parameter, source_.tokenLocation());
+    }
     ++count;
     if (accept(TK_ASSIGN)) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
@@ -160,6 +169,10 @@ int Parser::compileFunctionBody(Definition& function, const Definition* prototyp
   function.value = static_cast<int32_t>(code_.count);
   if (prototype != nullptr) resolveForwardCalls(*prototype, function);
   compiler_.enterParameters(function, *compiler_.declarationScope);
+  // The "{" was read last, as the declaration looked ahead for it.
+  if (recorder != nullptr) {
+    recorder->openedBody(function, *compiler_.declarationScope, source_.tokenLocation());
+  }
   Restore current(compiler_.currentFunction, &function);
   Restore lookup(compiler_.lookupScope, compiler_.declarationScope);
   Restore breaks(compiler_.breakChain, -1);
@@ -170,6 +183,7 @@ int Parser::compileFunctionBody(Definition& function, const Definition* prototyp
   pool_.emitFetchConstant(pool_.addConstant(signature), code_);
 
   if (int code = compileBlock(function.name)) return calledFrom(msg::kFromFunctionDecl, code);
+  if (recorder != nullptr) recorder->closedBody(function, source_.tokenLocation());
   // The implicit return; it also compiles a value written after the ending name.
   if (int code = compileReturn()) return calledFrom(msg::kFromFunctionDecl, code);
   if (nested) code_.patchToHere(skip);
@@ -198,6 +212,7 @@ int Parser::compileVariableDecl() {
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;
+  if (recorder != nullptr) recorder->declaredLocal(*function, variable, source_.tokenLocation());
   return 0;
 }
 

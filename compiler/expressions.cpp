@@ -131,7 +131,7 @@ int Parser::compileAtomicElement() {
 int Parser::compileNameTerm() {
   // Read before the next token replaces the text.
   const std::string_view name = source_.tokenText();
-  Definition* definition = lookupName(compiler_.lookupScope, name);
+  Definition* definition = resolveName(name);
   if (definition == nullptr) {
     if (name == kw::kTrue) {
       emitConstant("1");

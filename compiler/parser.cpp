@@ -4,12 +4,29 @@
 #include "compiler/parser.h"
 
 #include "compiler/messages.h"
+#include "compiler/name_recorder.h"
+#include "program/symbol_table.h"
 
 namespace solvane {
 
 Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
     : source_(source), code_(code), pool_(pool), compiler_(compiler) {
   source_.setKeywords(kStatementKeywords);
+}
+
+Definition* Parser::resolved(Definition* definition) {
+  if (definition != nullptr && recorder != nullptr) {
+    recorder->resolvedName(*definition, source_.tokenLocation());
+  }
+  return definition;
+}
+
+Definition* Parser::resolveName(std::string_view name) {
+  return resolved(lookupName(compiler_.lookupScope, name));
+}
+
+Definition* Parser::resolveName(CountedText name) {
+  return resolved(lookupInternedName(compiler_.lookupScope, name));
 }
 
 int Parser::fail(std::string_view message) {

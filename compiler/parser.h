@@ -20,6 +20,7 @@ namespace solvane {
 class CodeBuffer;
 class ConstantPool;
 class Compiler;
+class NameRecorder;
 struct Definition;
 
 class Parser {
@@ -27,6 +28,10 @@ class Parser {
   Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler);
 
   int compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature);
+
+  // Told about every declaration, resolved name and function body when set; an
+  // editor's index is built from it. It does not change the code.
+  NameRecorder* recorder = nullptr;
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
@@ -123,6 +128,12 @@ class Parser {
   bool isName(int token, std::string_view name) const {
     return token == TK_NAME && source_.tokenText() == name;
   }
+
+  // The definition that a name read last resolves to from the lookup scope, or
+  // nullptr; the recorder, if any, is told what it found (parser.cpp).
+  Definition* resolveName(std::string_view name);
+  Definition* resolveName(CountedText interned);
+  Definition* resolved(Definition* definition);
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.

@@ -63,7 +63,7 @@ int Parser::expectStatementEnd(std::string_view message, std::string_view argume
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment, which reads the name again.
 int Parser::compileCallOrAssignment(CountedText name) {
-  Definition* definition = lookupInternedName(compiler_.lookupScope, name);
+  Definition* definition = resolveName(name);
   if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
@@ -94,6 +94,7 @@ int Parser::compileBlock(std::string_view endingName) {
 // assignment: name ( "=" | "=#" ) expression
 int Parser::CompileVarAssignment() {
   if (int code = expect(TK_NAME, msg::kAssignmentStartsBadly)) return code;
+  // The name is read again: compileCallOrAssignment has resolved it already.
   const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText());
   if (target == nullptr) return fail(msg::kAssignmentUndefined);
   if (!target->isFrameVariable) return fail(msg::kAssignToNonVariable);

@@ -3,6 +3,7 @@
 // meaning of every module.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,6 +16,16 @@ enum TypeCode : uint8_t {
   kTypeItem = 2,
   kTypeUnnamed = 3,  // a type without a name; diagnostics print its number
 };
+
+// The name under which tools and editors show each type code. The catalogue
+// leaves type 3 unnamed (the compiler's messages print its number); it is shown
+// as Spell, because `$Spell` is the one function that returns it and only the
+// spell queries take it.
+inline constexpr std::array<std::string_view, 4> kTypeNames = {"String", "Actor", "Item", "Spell"};
+
+inline std::string_view typeName(uint8_t code) {
+  return kTypeNames.at(code);
+}
 
 struct SystemFunction {
   char name[32];

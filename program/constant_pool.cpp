@@ -12,32 +12,29 @@ constexpr std::string_view kUndefinedText = "Undefined";
 
 }  // namespace
 
-ConstantPool::ConstantPool() : entries_(kInitialCapacity) {
-  for (uint32_t i = 1; i < kInitialCapacity; ++i) entries_[i].index = static_cast<int32_t>(i);
-}
+ConstantPool::ConstantPool() : texts_(kInitialCapacity) {}
 
-const Constant& ConstantPool::addConstant(std::string_view text) {
+Constant ConstantPool::addConstant(std::string_view text) {
   const auto hash = static_cast<uint32_t>(hashText(text));
   auto [slot, found] = indexOfText_.insert(hash, matching(text, hash));
-  if (found) return entries_[slot.index];
+  if (found) return constantAt(slot.index);
   if (count_ >= capacity()) grow();
-  Constant& constant = entries_[count_];
-  constant.text = texts_.copy(text);
+  texts_[count_] = storage_.copy(text);
   slot = {count_, hash};
-  ++count_;
-  return constant;
+  return constantAt(count_++);
 }
 
 // Slot 0 is never entered in the index, so it is never found: the first empty
 // text added gets a slot of its own.
-const Constant* ConstantPool::findConstant(std::string_view text) const {
+std::optional<Constant> ConstantPool::findConstant(std::string_view text) const {
   const auto hash = static_cast<uint32_t>(hashText(text));
-  const IndexSlots::Slot* slot = indexOfText_.find(hash, matching(text, hash));
-  return slot == nullptr ? nullptr : &entries_[slot->index];
+  const IndexSlots::Slot* found = indexOfText_.find(hash, matching(text, hash));
+  if (found == nullptr) return std::nullopt;
+  return constantAt(found->index);
 }
 
 std::string_view ConstantPool::constantText(uint32_t index) const {
-  return index < count_ ? std::string_view(entries_[index].text) : kUndefinedText;
+  return index < count_ ? std::string_view(texts_[index]) : kUndefinedText;
 }
 
 // An index too large for the operand is left out, never truncated: it lies at or
@@ -47,13 +44,9 @@ void ConstantPool::emitFetchConstant(const Constant& constant, CodeBuffer& code)
   code.emit(makeWord(kFetchConstant, index < maxConstants ? index : 0));
 }
 
-// Adds a quarter of the capacity (4, 5, 6, 7, 8, 10, 12, 15, ...); every new slot
-// knows its own position from the start.
+// Adds a quarter of the capacity (4, 5, 6, 7, 8, 10, 12, 15, ...).
 void ConstantPool::grow() {
-  const uint32_t oldCapacity = capacity();
-  const uint32_t newCapacity = static_cast<uint32_t>((static_cast<uint64_t>(oldCapacity) * 5) >> 2);
-  entries_.resize(newCapacity);
-  for (uint32_t i = oldCapacity; i < newCapacity; ++i) entries_[i].index = static_cast<int32_t>(i);
+  texts_.resize(static_cast<uint32_t>((static_cast<uint64_t>(capacity()) * 5) >> 2));
 }
 
 }  // namespace solvane

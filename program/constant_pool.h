@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,12 @@ namespace solvane {
 
 class CodeBuffer;
 
+// A slot of the pool as the pool hands it out: its index and its text, which
+// the pool holds. The pool itself keeps only the texts, known by position.
 struct Constant {
   char tag[4] = {'C', 'O', 'N', '\0'};
   int32_t index = -1;
-  CountedText text;  // held by the pool
+  CountedText text;
 };
 
 class ConstantPool {
@@ -31,16 +34,16 @@ class ConstantPool {
   ConstantPool& operator=(const ConstantPool&) = delete;
 
   // The slot holding exactly this text, added first if it is new.
-  const Constant& addConstant(std::string_view text);
-  const Constant* findConstant(std::string_view text) const;
+  Constant addConstant(std::string_view text);
+  std::optional<Constant> findConstant(std::string_view text) const;
   // A view of the slot's text, which never changes; "Undefined" when out of range.
   std::string_view constantText(uint32_t index) const;
   void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
 
   uint32_t count() const { return count_; }
-  uint32_t capacity() const { return static_cast<uint32_t>(entries_.size()); }
+  uint32_t capacity() const { return static_cast<uint32_t>(texts_.size()); }
   // The text of a slot below count(), for as long as the pool lives.
-  std::string_view text(uint32_t index) const { return entries_[index].text; }
+  std::string_view text(uint32_t index) const { return texts_[index]; }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -66,15 +69,19 @@ class ConstantPool {
   void grow();
   auto matching(std::string_view text, uint32_t hash) const {
     return [this, text, hash](const IndexSlots::Slot& slot) {
-      return slot.hash == hash && entries_[slot.index].text == text;
+      return slot.hash == hash && texts_[slot.index] == text;
     };
   }
 
-  // `capacity` slots, grown by the pool's own rule. A deque never moves its
-  // slots, so a Constant handed out stays valid.
-  std::deque<Constant> entries_;
+  Constant constantAt(uint32_t index) const {
+    return {.index = static_cast<int32_t>(index), .text = texts_[index]};
+  }
+
+  // `capacity` slots, grown by the pool's own rule; slot i holds the text of
+  // the constant of index i, empty at and past count. The texts never move.
+  std::deque<CountedText> texts_;
   uint32_t count_ = 1;
-  Arena texts_;
+  Arena storage_;
   OpenHashTable<IndexSlots> indexOfText_;
 };
 

@@ -17,6 +17,13 @@ namespace {
 constexpr const char* kLinkedDefinitionMessage = "DEFINITION destructor error";
 constexpr char kSystemParameterLetter = 'a';
 
+Dictionary* walkChildren(Dictionary* from, CountedText interned) {
+  for (Dictionary* child = from; child != nullptr; child = child->nextSibling) {
+    if (child->name.data() == interned.data()) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Storage
@@ -24,13 +31,20 @@ constexpr char kSystemParameterLetter = 'a';
 // A list of up to this many entries is walked; a longer one gets an index. Most
 // scopes hold a few parameters and locals, for which a walk that compares
 // addresses is as fast as a hash and costs no memory.
-constexpr uint32_t kWalkLimit = 8;
+constexpr uint32_t kWalkLimit = 16;
 
-// The indexes of one scope, each built when its list first grows past the walk
-// limit. A child goes into the index only when the next one arrives, and a
-// search tries the newest child before the index: the compiler discards a scope
-// right after adding it, so unlinking that scope leaves the index as it is.
+// The indexes of one scope. The definitions' index is built when their list first
+// grows past the walk limit, as nearly every declaration searches it. The
+// children's index is built by the first search that finds their list longer
+// than the walk limit: most programs never search a scope's children, and a
+// scope per function makes the root's list as long as the program. Once built,
+// a child goes into the index only when the next one arrives, and a search tries
+// the newest child before the index: the compiler discards a scope right after
+// adding it, so unlinking that scope leaves the index as it is.
 struct ScopeIndex {
+  explicit ScopeIndex(SymbolStore& treeStore) : store(treeStore) {}
+
+  SymbolStore& store;
   NameIndex<Definition> definitions;
   NameIndex<Dictionary> children;
   bool definitionsIndexed = false;
@@ -38,8 +52,9 @@ struct ScopeIndex {
 };
 
 // What a tree of scopes is made of, owned by its top scope: an arena for the
-// entries and child scopes, the indexes of the scopes that outgrew a walk, and
-// the name table, the tree's own or the one of the chain above its top.
+// entries and child scopes, the indexes of the scopes that outgrew a walk (and
+// the empty one of every other scope, which is never built), and the name
+// table, the tree's own or the one of the chain above its top.
 struct SymbolStore {
   SymbolStore(const Dictionary& topScope, NameTable* sharedNames)
       : top(topScope),
@@ -50,6 +65,7 @@ struct SymbolStore {
   std::unique_ptr<NameTable> ownNames;
   NameTable& names;
   Arena arena;
+  ScopeIndex unindexed{*this};
   std::vector<std::unique_ptr<ScopeIndex>> indexes;
 };
 
@@ -74,35 +90,41 @@ bool Definition::isPublicFunction() const {
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
     : parent(parentScope),
-      store_(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names())) {
+      index_(&(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names()))
+                  ->unindexed) {
   name = names().intern(scopeName);
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
-    : name(internedName), parent(parentScope), store_(&store) {}
+    : name(internedName), parent(parentScope), index_(&store.unindexed) {}
 
 Dictionary::~Dictionary() {
-  if (&store_->top == this) delete store_;
+  if (&store().top == this) delete &store();
+}
+
+SymbolStore& Dictionary::store() const {
+  return index_->store;
 }
 
 NameTable& Dictionary::names() const {
-  return store_->names;
+  return store().names;
 }
 
 Definition* Dictionary::makeEntry(std::string_view entryName) {
-  return store_->arena.make<Definition>(names().intern(entryName));
+  return store().arena.make<Definition>(names().intern(entryName));
 }
 
-ScopeIndex& Dictionary::index() {
-  if (index_ == nullptr)
-    index_ = store_->indexes.emplace_back(std::make_unique<ScopeIndex>()).get();
+ScopeIndex& Dictionary::index() const {
+  SymbolStore& tree = store();
+  if (index_ == &tree.unindexed)
+    index_ = tree.indexes.emplace_back(std::make_unique<ScopeIndex>(tree)).get();
   return *index_;
 }
 
 Definition* Dictionary::addDefinition(std::string_view entryName) {
   Definition* entry = makeEntry(entryName);
   definitions.pushFront(*entry);
-  if (index_ != nullptr && index_->definitionsIndexed) {
+  if (index_->definitionsIndexed) {
     index_->definitions.addNewest(*entry);
   } else if (definitions.size > kWalkLimit) {
     ScopeIndex& built = index();
@@ -121,12 +143,10 @@ Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
 }
 
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
-  void* place = store_->arena.allocate(sizeof(Dictionary), alignof(Dictionary));
-  Dictionary* child = new (place) Dictionary(*store_, names().intern(childName), this);
-  if (index_ != nullptr && index_->childrenIndexed) {
-    if (firstChild != nullptr) index_->children.addNewest(*firstChild);
-  } else if (childCount >= kWalkLimit) {
-    indexChildren();
+  void* place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
+  Dictionary* child = new (place) Dictionary(store(), names().intern(childName), this);
+  if (index_->childrenIndexed && firstChild != nullptr) {
+    index_->children.addNewest(*firstChild);
   }
   child->nextSibling = firstChild;
   firstChild = child;
@@ -134,8 +154,8 @@ Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
   return child;
 }
 
-// Indexes every child, before a new one comes first.
-void Dictionary::indexChildren() {
+// Indexes every child, the newest one included.
+void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
   for (Dictionary* each = firstChild; each != nullptr; each = each->nextSibling) {
@@ -145,14 +165,14 @@ void Dictionary::indexChildren() {
 }
 
 NameEntry* Dictionary::addParameter(Definition& function, std::string_view parameterName) {
-  NameEntry* entry = store_->arena.make<NameEntry>();
+  NameEntry* entry = store().arena.make<NameEntry>();
   entry->name = names().intern(parameterName);
   function.parameters.pushFront(*entry);
   return entry;
 }
 
 CountedText Dictionary::keepText(std::string_view text) {
-  return store_->arena.copy(text);
+  return store().arena.copy(text);
 }
 
 Definition* Dictionary::findDefinition(std::string_view entryName) const {
@@ -165,7 +185,7 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
-  if (index_ != nullptr && index_->definitionsIndexed) return index_->definitions.find(interned);
+  if (index_->definitionsIndexed) return index_->definitions.find(interned);
   for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
     if (entry->name.data() == interned.data()) return entry;
   }
@@ -175,18 +195,17 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
   if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
   if (firstChild->name.data() == interned.data()) return firstChild;
-  if (index_ != nullptr && index_->childrenIndexed) return index_->children.find(interned);
-  for (Dictionary* child = firstChild->nextSibling; child != nullptr; child = child->nextSibling) {
-    if (child->name.data() == interned.data()) return child;
+  if (!index_->childrenIndexed) {
+    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling, interned);
+    indexChildren();
   }
-  return nullptr;
+  return index_->children.find(interned);
 }
 
 void Dictionary::removeFirstChild(Dictionary* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
-  const bool indexed =
-      index_ != nullptr && index_->childrenIndexed && index_->children.find(child->name) == child;
+  const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
   firstChild = child->nextSibling;
   child->nextSibling = nullptr;
   --childCount;

@@ -50,16 +50,18 @@ struct Definition {
   Definition* next = nullptr;
   // Interned in the name table of the tree that holds the entry.
   CountedText name;
-  NameList parameters;
+  // The list's padding holds the local count, which keeps a definition, of which a
+  // program has one per name it declares, at 48 bytes.
+  [[no_unique_address]] NameList parameters;
   // The function's local variables serve only for their count; the variables
   // themselves are definitions of the function's scope.
   uint32_t localCount = 0;
-  uint8_t isPrototype = 0;
-  uint8_t isFunction = 0;
-  uint8_t isFrameVariable = 0;
-  uint8_t isLocal = 0;
-  uint8_t isSystem = 0;
-  uint8_t isPublic = 0;
+  uint8_t isPrototype : 1 = 0;
+  uint8_t isFunction : 1 = 0;
+  uint8_t isFrameVariable : 1 = 0;
+  uint8_t isLocal : 1 = 0;
+  uint8_t isSystem : 1 = 0;
+  uint8_t isPublic : 1 = 0;
   uint8_t returnType = 0;
   uint8_t parameterTypes[5] = {};
 
@@ -75,6 +77,7 @@ struct Definition {
   bool lacksParameter(int position) const;
   bool isPublicFunction() const;
 };
+static_assert(sizeof(Definition) <= 48, "a program holds one definition per declared name");
 
 // The scope that collects the imported system functions, and the global scope.
 inline constexpr std::string_view kSystemDictionaryName = "system";
@@ -130,13 +133,18 @@ struct Dictionary {
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
   Definition* makeEntry(std::string_view entryName);
-  ScopeIndex& index();
-  void indexChildren();
+  // A search may build the children's index, which changes no result.
+  ScopeIndex& index() const;
+  void indexChildren() const;
 
-  SymbolStore* store_;
-  // Made once a list grows too long to walk; see symbol_table.cpp.
-  ScopeIndex* index_ = nullptr;
+  SymbolStore& store() const;
+
+  // The scope's own indexes once a list grows too long to walk (see
+  // symbol_table.cpp), or else the tree's shared empty ones; either way they
+  // lead to the tree's storage, so a scope needs no second pointer.
+  mutable ScopeIndex* index_;
 };
+static_assert(sizeof(Dictionary) <= 64, "a program holds one scope per function");
 
 // The nearest scope of that name among the children of `scope` and of each of its
 // ancestors, newest child first; nullptr if there is none or `scope` is nullptr.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ TEST(ConstantPool, AFreshPoolHoldsOnlyTheReservedSlot) {
   EXPECT_EQ(pool.capacity(), 4u);
   EXPECT_EQ(pool.constantText(0), "");
   EXPECT_EQ(pool.text(0), "");
-  EXPECT_EQ(pool.findConstant(""), nullptr);
-  EXPECT_EQ(pool.findConstant("x"), nullptr);
+  EXPECT_FALSE(pool.findConstant(""));
+  EXPECT_FALSE(pool.findConstant("x"));
 }
 
 TEST(ConstantPool, IndexesFollowFirstAppearanceAndGrowthAddsAQuarter) {
@@ -54,9 +55,9 @@ TEST(ConstantPool, ATextIsInternedOnceAndComparedExactly) {
   EXPECT_EQ(pool.addConstant("12").index, 2);
   EXPECT_EQ(pool.addConstant("Hello ").index, 4);
   EXPECT_EQ(pool.count(), 5u);
-  ASSERT_NE(pool.findConstant("hello"), nullptr);
+  ASSERT_TRUE(pool.findConstant("hello"));
   EXPECT_EQ(pool.findConstant("hello")->index, 3);
-  EXPECT_EQ(pool.findConstant("HELLO"), nullptr);
+  EXPECT_FALSE(pool.findConstant("HELLO"));
 }
 
 TEST(ConstantPool, TheEmptyTextGetsASlotOfItsOwn) {
@@ -94,8 +95,8 @@ TEST(ConstantPool, ManyConstantsKeepTheirIndexesThroughGrowth) {
   for (uint32_t i = 0; i < kTexts; ++i) {
     const std::string text = std::to_string(i * 7);
     ASSERT_EQ(pool.text(i + 1), text);
-    const Constant* found = pool.findConstant(text);
-    ASSERT_NE(found, nullptr);
+    const std::optional<Constant> found = pool.findConstant(text);
+    ASSERT_TRUE(found);
     ASSERT_EQ(found->index, static_cast<int32_t>(i + 1));
     ASSERT_EQ(found->text, text);
   }

@@ -341,6 +341,27 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
   EXPECT_GT(root.childCount, 20u);
 }
 
+// The children's index is built by a search rather than as the list grows, so
+// a long list that was never searched, then a search, then more children and
+// discarded scopes must still give the newest of each name.
+TEST_F(SymbolTables, ChildrenSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
+  Dictionary& root = *compiler.root;
+  std::vector<Dictionary*> made;
+  for (int i = 0; i < 40; ++i) made.push_back(root.addChildDictionary(std::to_string(i % 10)));
+  EXPECT_EQ(root.findChild("3"), made[33]);
+  EXPECT_EQ(root.findChild("9"), made[39]);
+  Dictionary* newer = root.addChildDictionary("3");
+  Dictionary* newest = root.addChildDictionary("4");
+  EXPECT_EQ(root.findChild("3"), newer);
+  EXPECT_EQ(root.findChild("4"), newest);
+  // Discarding twice in a row unlinks a child that the index holds.
+  root.removeFirstChild(newest);
+  root.removeFirstChild(newer);
+  EXPECT_EQ(root.findChild("3"), made[33]);
+  EXPECT_EQ(root.findChild("4"), made[34]);
+  EXPECT_EQ(root.findChild("10"), nullptr);
+}
+
 TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
   Definition* say = lookupName(compiler.root, "$SAY");
   ASSERT_NE(say, nullptr);

@@ -40,15 +40,6 @@ constexpr char kHelp[] =
     "Exit status: 0 on success, 1 when a NAME is not a system function, 2 on a\n"
     "usage error.\n";
 
-// The display name of each type code. The catalogue leaves type 3 unnamed (the
-// compiler's messages print its number); it is shown as Spell, because `$Spell`
-// is the one function that returns it and only the spell queries take it.
-constexpr std::array<std::string_view, 4> kTypeNames = {"String", "Actor", "Item", "Spell"};
-
-std::string_view typeName(uint8_t code) {
-  return kTypeNames.at(code);
-}
-
 // One row of the reference: the cells of the text table and of the Markdown
 // table, under these titles, numbers aligned to the right.
 constexpr std::array<std::string_view, 5> kTitles = {"Name", "Parameters", "Parameter types",

@@ -1,0 +1,120 @@
+#include "lsp/analysis.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "lsp/index_builder.h"
+#include "platform/platform.h"
+
+namespace solvane::lsp {
+
+namespace {
+
+// What a fatal exit of the compiler becomes while the server compiles.
+struct CompilerExit {
+  platform::ExitKind kind;
+};
+
+[[noreturn]] void throwCompilerExit(int, platform::ExitKind kind) {
+  throw CompilerExit{kind};
+}
+
+// Turns fatal exits into exceptions for as long as it lives.
+class FatalExitsThrow {
+ public:
+  FatalExitsThrow() : previous_(platform::setFatalExitHook(throwCompilerExit)) {}
+  ~FatalExitsThrow() { platform::setFatalExitHook(previous_); }
+  FatalExitsThrow(const FatalExitsThrow&) = delete;
+  FatalExitsThrow& operator=(const FatalExitsThrow&) = delete;
+
+ private:
+  platform::FatalExitHook previous_;
+};
+
+Diagnostic fault(std::string_view message) {
+  return Diagnostic{std::string(message), {}, {}};
+}
+
+}  // namespace
+
+Analysis::Analysis(std::string text, const CompileFunction& compile)
+    : text_(std::move(text)), lines_(text_) {
+  compileText(compile);
+}
+
+// Out of code memory is a quick fatal exit; out of other memory is bad_alloc.
+// Either leaves nothing of the compilation worth keeping.
+void Analysis::compileText(const CompileFunction& compile) {
+  try {
+    const FatalExitsThrow guard;
+    auto compilation = std::make_unique<Compilation>();
+    IndexBuilder builder(lines_);
+    compilation->parser.recorder = &builder;
+    error_ = compile(*compilation, text_);
+    index_ = builder.finish();
+  } catch (const CompilerExit& exit) {
+    error_ =
+        fault(exit.kind == platform::ExitKind::Quick ? kCompilerOutOfMemory : kCompilerStopped);
+  } catch (const std::bad_alloc&) {
+    error_ = fault(kCompilerOutOfMemory);
+  } catch (...) {
+    error_ = fault(kCompilerStopped);
+  }
+  if (error_) errorSpan_ = lines_.spanOf(error_->location);
+}
+
+Document::Document(std::string text, int64_t version, const CompileFunction& compile)
+    : version_(version) {
+  update(std::move(text), version, compile);
+}
+
+void Document::update(std::string text, int64_t version, const CompileFunction& compile) {
+  version_ = version;
+  if (current_ && current_->compiled()) lastCompiled_ = current_;
+  current_ = std::make_shared<const Analysis>(std::move(text), compile);
+  if (current_->compiled()) lastCompiled_.reset();
+  compareTexts();
+}
+
+const Analysis* Document::lastCompiled() const {
+  return lastCompiled_.get();
+}
+
+void Document::compareTexts() {
+  commonPrefix_ = commonSuffix_ = 0;
+  if (!lastCompiled_) return;
+  const std::string_view before = lastCompiled_->text();
+  const std::string_view now = current_->text();
+  const std::size_t shorter = std::min(before.size(), now.size());
+  commonPrefix_ = static_cast<std::size_t>(
+      std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
+                    now.begin())
+          .first -
+      before.begin());
+  while (commonSuffix_ < shorter - commonPrefix_ &&
+         before[before.size() - 1 - commonSuffix_] == now[now.size() - 1 - commonSuffix_]) {
+    ++commonSuffix_;
+  }
+}
+
+Document::Answerer Document::answererAt(std::size_t offset) const {
+  const Analysis& now = *current_;
+  if (!lastCompiled_ || offset < now.errorSpan().begin) return {now, offset};
+  if (offset < commonPrefix_) return {*lastCompiled_, offset};
+  const std::size_t suffixNow = now.text().size() - commonSuffix_;
+  const std::size_t suffixBefore = lastCompiled_->text().size() - commonSuffix_;
+  if (offset >= suffixNow) return {*lastCompiled_, offset - suffixNow + suffixBefore};
+  return {now, offset};
+}
+
+std::optional<Span> Document::toCurrent(const Analysis& analysis, const Span& span) const {
+  if (&analysis == current_.get()) return span;
+  if (span.end <= commonPrefix_) return span;
+  const std::size_t suffixBefore = analysis.text().size() - commonSuffix_;
+  const std::size_t suffixNow = current_->text().size() - commonSuffix_;
+  if (span.begin < suffixBefore) return std::nullopt;
+  return Span{span.begin - suffixBefore + suffixNow, span.end - suffixBefore + suffixNow};
+}
+
+}  // namespace solvane::lsp

@@ -1,0 +1,59 @@
+#include "lsp/document_index.h"
+
+#include <algorithm>
+
+namespace solvane::lsp {
+
+std::string DocumentIndex::qualifiedName(int function) const {
+  std::string name = entities[static_cast<std::size_t>(function)].name;
+  for (int owner = entities[static_cast<std::size_t>(function)].owner; owner != kNoEntity;
+       owner = entities[static_cast<std::size_t>(owner)].owner) {
+    name = entities[static_cast<std::size_t>(owner)].name + "@" + name;
+  }
+  return name;
+}
+
+int DocumentIndex::definedFunction(std::string_view name) const {
+  for (std::size_t id = 0; id < entities.size(); ++id) {
+    const Entity& entity = entities[id];
+    if (entity.kind == EntityKind::Function && !entity.isPrototype &&
+        qualifiedName(static_cast<int>(id)) == name) {
+      return static_cast<int>(id);
+    }
+  }
+  return kNoEntity;
+}
+
+const Occurrence* DocumentIndex::occurrenceAt(std::size_t offset) const {
+  // The last occurrence that begins at or before the offset, or the one before
+  // it when the cursor stands just after a word that another one follows.
+  const auto after = std::upper_bound(
+      occurrences.begin(), occurrences.end(), offset,
+      [](std::size_t at, const Occurrence& occurrence) { return at < occurrence.span.begin; });
+  if (after == occurrences.begin()) return nullptr;
+  const Occurrence& candidate = *(after - 1);
+  if (candidate.span.contains(offset) || candidate.span.end == offset) return &candidate;
+  return nullptr;
+}
+
+int DocumentIndex::bodyAt(std::size_t offset) const {
+  int scope = kNoEntity;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (int function : functionsOf(scope)) {
+      const std::optional<Span>& body = entities[static_cast<std::size_t>(function)].body;
+      if (body && body->begin < offset && offset <= body->end) {
+        scope = function;
+        deeper = true;
+        break;
+      }
+    }
+  }
+  return scope;
+}
+
+const std::vector<int>& DocumentIndex::functionsOf(int scope) const {
+  return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].functions;
+}
+
+}  // namespace solvane::lsp

@@ -1,0 +1,93 @@
+#include "lsp/text_positions.h"
+
+#include <algorithm>
+
+namespace solvane::lsp {
+
+namespace {
+
+bool isContinuationByte(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// A character of four UTF-8 bytes lies outside the basic plane and takes two
+// UTF-16 units; every other character takes one.
+int64_t utf16Units(unsigned char lead) {
+  return lead >= 0xF0 ? 2 : 1;
+}
+
+}  // namespace
+
+TextLines::TextLines(std::string_view text) : text_(text) {
+  compilerLines_.push_back(0);
+  protocolLines_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      compilerLines_.push_back(i + 1);
+      protocolLines_.push_back(i + 1);
+    } else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
+      protocolLines_.push_back(i + 1);
+    }
+  }
+}
+
+std::size_t TextLines::offsetInCompilerLine(int32_t line, int64_t column) const {
+  if (line < 1) return 0;
+  if (static_cast<std::size_t>(line) > compilerLines_.size()) return text_.size();
+  const std::size_t start = compilerLines_[static_cast<std::size_t>(line) - 1];
+  // A line ends before its "\n".
+  const std::size_t end = static_cast<std::size_t>(line) < compilerLines_.size()
+                              ? compilerLines_[static_cast<std::size_t>(line)] - 1
+                              : text_.size();
+  if (column < 1) return start;
+  return std::min(end, start + static_cast<std::size_t>(column - 1));
+}
+
+Span TextLines::spanOf(const SourceLocation& location) const {
+  const std::size_t begin = offsetInCompilerLine(location.line, location.column);
+  return {begin, std::max(begin, offsetInCompilerLine(location.line, location.endColumn))};
+}
+
+Position TextLines::positionOf(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  const auto next = std::upper_bound(protocolLines_.begin(), protocolLines_.end(), offset);
+  const std::size_t line = static_cast<std::size_t>(next - protocolLines_.begin()) - 1;
+  // An offset inside a line break counts as the end of its line.
+  const std::size_t end = std::min(offset, protocolLineEnd(line));
+  int64_t character = 0;
+  for (std::size_t i = protocolLines_[line]; i < end; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text_[i]);
+    if (!isContinuationByte(c)) character += utf16Units(c);
+  }
+  return {static_cast<int64_t>(line), character};
+}
+
+Range TextLines::rangeOf(const Span& span) const {
+  return {positionOf(span.begin), positionOf(span.end)};
+}
+
+std::size_t TextLines::offsetOf(const Position& position) const {
+  if (position.line < 0) return 0;
+  if (static_cast<std::size_t>(position.line) >= protocolLines_.size()) return text_.size();
+  const std::size_t line = static_cast<std::size_t>(position.line);
+  const std::size_t end = protocolLineEnd(line);
+  std::size_t offset = protocolLines_[line];
+  // A column inside a character (half of a surrogate pair) moves to its end.
+  for (int64_t character = 0; offset < end && character < position.character;) {
+    character += utf16Units(static_cast<unsigned char>(text_[offset]));
+    ++offset;
+    while (offset < end && isContinuationByte(static_cast<unsigned char>(text_[offset]))) ++offset;
+  }
+  return offset;
+}
+
+std::size_t TextLines::protocolLineEnd(std::size_t line) const {
+  std::size_t end = line + 1 < protocolLines_.size() ? protocolLines_[line + 1] : text_.size();
+  if (end > protocolLines_[line] && line + 1 < protocolLines_.size()) {
+    --end;  // the "\n" or the lone "\r"
+    if (text_[end] == '\n' && end > protocolLines_[line] && text_[end - 1] == '\r') --end;
+  }
+  return end;
+}
+
+}  // namespace solvane::lsp

@@ -1,0 +1,64 @@
+// Positions in a document's text, in the three forms the server meets: the
+// compiler's (lines that end at "\n", 1-based, with 1-based byte columns), byte
+// offsets, which the server's own index uses, and the protocol's (0-based lines
+// that end at "\r\n", "\n" or "\r", with columns in UTF-16 code units).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "lexer/location.h"
+
+namespace solvane::lsp {
+
+struct Position {
+  int64_t line = 0;
+  int64_t character = 0;
+  bool operator==(const Position&) const = default;
+};
+
+struct Range {
+  Position start;
+  Position end;
+  bool operator==(const Range&) const = default;
+};
+
+// Byte offsets [begin, end) into a text.
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool operator==(const Span&) const = default;
+  bool contains(std::size_t offset) const { return begin <= offset && offset < end; }
+};
+
+// The line starts of a text that it views; the text must outlive it.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text);
+
+  std::string_view text() const { return text_; }
+
+  // The bytes of a compiler location; a location past the end of its line or of
+  // the text is clamped to it.
+  Span spanOf(const SourceLocation& location) const;
+
+  // The protocol's position of a byte offset, and the offset of a position; a
+  // position past the end of its line stands at the line's end, one past the
+  // last line at the end of the text.
+  Position positionOf(std::size_t offset) const;
+  Range rangeOf(const Span& span) const;
+  std::size_t offsetOf(const Position& position) const;
+
+ private:
+  std::size_t offsetInCompilerLine(int32_t line, int64_t column) const;
+  // The end of a protocol line, before its line break.
+  std::size_t protocolLineEnd(std::size_t line) const;
+
+  std::string_view text_;
+  std::vector<std::size_t> compilerLines_;  // offsets of the compiler's line starts
+  std::vector<std::size_t> protocolLines_;  // offsets of the protocol's line starts
+};
+
+}  // namespace solvane::lsp

@@ -1,0 +1,73 @@
+// The framing of messages on a stream: each message whole, each damaged stretch
+// reported once, and the same frames however the stream arrives in pieces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lsp/transport.h"
+
+namespace solvane::lsp {
+namespace {
+
+// A message's content, or "!" for bytes that were no message.
+std::vector<std::string> framesOf(const std::string& stream, std::size_t piece) {
+  std::size_t at = 0;
+  MessageReader reader([&](char* buffer, std::size_t size) {
+    const std::size_t given = std::min({size, piece, stream.size() - at});
+    std::copy_n(stream.data() + at, given, buffer);
+    at += given;
+    return given;
+  });
+  std::vector<std::string> frames;
+  for (Frame frame = reader.next(); frame.kind != Frame::Kind::End; frame = reader.next()) {
+    frames.push_back(frame.kind == Frame::Kind::Message ? frame.body : "!");
+    if (frames.size() > 100) break;
+  }
+  return frames;
+}
+
+TEST(MessageReader, ReadsMessagesAndReportsEachDamagedStretchOnce) {
+  using namespace std::string_literals;
+  const std::string stream =
+      "Content-Length: 2\r\n\r\n{}"
+      "\r\n\r\n"  // line breaks between messages
+      "content-length: 3\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n[1]"
+      "noise, and then "  // bytes before a header
+      "Content-Length: 1\r\n\r\nx"
+      "Content-Length: 2x\r\n\r\nzz"  // a length that is none: its content is skipped
+      "Content-Length: 4\r\n\r\n\"ok\""
+      "tailContent-Length: 1\r\n\r\ny"  // the tail of a message run into the next header
+      "Content-Length: 1\r\nContent-Length: 1\r\n\r\nzz"
+      "Content-Length: 99999999999999999999\r\n\r\n"
+      "Content-Length: 3\r\n\r\n\xFF\x00\xFE"  // any bytes: JSON is the server's business
+      "Content-Length: 10\r\n\r\nabc"s;        // cut off by the end of the stream
+  const std::vector<std::string> expected = {
+      "{}", "[1]", "!", "x", "!", "\"ok\"", "!", "y", "!", "!", std::string("\xFF\x00\xFE", 3)};
+  for (const std::size_t piece : {stream.size(), std::size_t{1}, std::size_t{7}}) {
+    EXPECT_EQ(framesOf(stream, piece), expected) << "in pieces of " << piece;
+  }
+}
+
+TEST(MessageReader, AHeaderThatNeverEndsIsDamageAndTheEndOfTheStreamEndsIt) {
+  EXPECT_EQ(framesOf("Content-Length: 5\r\n", 1000), std::vector<std::string>{"!"});
+  EXPECT_EQ(framesOf(std::string(20000, 'a'), 1000).front(), "!");
+  EXPECT_TRUE(framesOf("", 1000).empty());
+  EXPECT_TRUE(framesOf("\r\n\r\n", 1000).empty());
+}
+
+TEST(MessageWriter, FramesTheContentWithItsLengthInBytes) {
+  std::string written;
+  EXPECT_TRUE(writeMessage(
+      [&](std::string_view bytes) {
+        written += bytes;
+        return true;
+      },
+      "{\"a\":\"\xC3\xA9\"}"));
+  EXPECT_EQ(written, "Content-Length: 10\r\n\r\n{\"a\":\"\xC3\xA9\"}");
+  EXPECT_FALSE(writeMessage([](std::string_view) { return false; }, "{}"));
+}
+
+}  // namespace
+}  // namespace solvane::lsp
