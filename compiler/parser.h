@@ -100,20 +100,16 @@ class Parser {
   // token and puts it back; an accept reads it only when it is the one named; an
   // expect reads it and reports `message` unless it is. Every statement and term
   // goes through these, so they are inline.
-  int peekToken() {
-    const int token = source_.nextToken();
-    source_.backspaceToken();
-    return token;
-  }
+  int peekToken() { return source_.peekToken(); }
   bool accept(int token) {
-    if (source_.nextToken() == token) return true;
-    source_.backspaceToken();
-    return false;
+    if (source_.peekToken() != token) return false;
+    source_.nextToken();
+    return true;
   }
   bool acceptName(std::string_view name) {
-    if (isName(source_.nextToken(), name)) return true;
-    source_.backspaceToken();
-    return false;
+    if (!isName(source_.peekToken(), name)) return false;
+    source_.nextToken();
+    return true;
   }
   int expect(int token, std::string_view message) {
     return source_.nextToken() == token ? 0 : fail(message);

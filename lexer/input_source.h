@@ -78,6 +78,14 @@ class InputSource {
     }
     backspaceTokenSlowly();
   }
+  // The next token, left for nextToken to deliver again: the same as reading it
+  // and putting it back, but a token already put back is only looked at.
+  int peekToken() {
+    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return pushedToken_;
+    const int token = nextTokenSlowly();
+    backspaceToken();
+    return token;
+  }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const { return lastTokenAtEnd_; }

@@ -349,6 +349,28 @@ TEST_F(LexerTest, BackspacedBadEndIsKept) {
   EXPECT_EQ(source.tokenText(), "x");
 }
 
+// A peek leaves the token for nextToken, however often it is repeated: a name,
+// a bad TK_END, which must not vanish, and the real end.
+TEST_F(LexerTest, PeekedTokenIsDeliveredNext) {
+  feed("a ? ;");
+  EXPECT_EQ(source.peekToken(), TK_NAME);
+  EXPECT_EQ(source.peekToken(), TK_NAME);
+  EXPECT_EQ(source.nextToken(), TK_NAME);
+  EXPECT_EQ(source.tokenText(), "a");
+  EXPECT_EQ(source.peekToken(), TK_END);
+  EXPECT_EQ(source.peekToken(), TK_END);
+  EXPECT_FALSE(source.atRealEnd());
+  EXPECT_EQ(source.nextToken(), TK_END);
+  EXPECT_FALSE(source.atRealEnd());
+  EXPECT_EQ(source.tokenText(), "?");
+  EXPECT_EQ(source.peekToken(), TK_SEMICOLON);
+  EXPECT_EQ(source.nextToken(), TK_SEMICOLON);
+  EXPECT_EQ(source.peekToken(), TK_END);
+  EXPECT_TRUE(source.atRealEnd());
+  EXPECT_EQ(source.nextToken(), TK_END);
+  EXPECT_TRUE(source.atRealEnd());
+}
+
 TEST_F(LexerTest, BackspacedRealEndStoresNothing) {
   feed("x");
   EXPECT_EQ(source.nextToken(), TK_NAME);
