@@ -54,11 +54,13 @@ Outputs& outputs() {
 }
 
 // The compiler's process-wide objects. They live until the process ends, also
-// when it ends through a fatal exit, and are never destroyed: the process ends
-// right after the run, which releases their memory at once, while taking the
-// tables down one by one would only cost time. Tests build their own.
+// when it ends through a fatal exit, and are built in static storage that is
+// never destroyed: the process ends right after the run, which releases their
+// memory at once, while taking the tables down one by one would only cost time.
+// Tests build their own.
 Compilation& compilation() {
-  static Compilation* const instance = new Compilation;
+  alignas(Compilation) static unsigned char storage[sizeof(Compilation)];
+  static Compilation* const instance = new (storage) Compilation;
   return *instance;
 }
 
