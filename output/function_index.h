@@ -18,9 +18,9 @@ struct Dictionary;
 
 class FunctionIndex {
  public:
+  // Just the function, whose value is its address: a listing of a program of
+  // small functions holds one entry per function.
   struct Entry {
-    uint32_t address;
-    uint32_t walkOrder;  // breaks the ties between functions of one address
     const Definition* function;
   };
 
@@ -35,7 +35,8 @@ class FunctionIndex {
   std::vector<Entry> entries_;
 };
 
-// The name that a function entry shows.
+// The name that a function entry shows, and the address of its first word.
 std::string_view nameOf(const FunctionIndex::Entry& entry);
+uint32_t addressOf(const FunctionIndex::Entry& entry);
 
 }  // namespace solvane
