@@ -3,9 +3,10 @@
 // behind (a folded scope), so that a search by name still meets it where the
 // scope stood.
 //
-// Invariant: a link whose tag is kScopeTag is the base of a Dictionary; one
-// whose tag is kFoldedScopeTag is a folded scope, which has no entries and no
-// children, and whose parent is the scope that lists it.
+// Invariant: a link that is not folded is the base of a Dictionary; a folded
+// one has no entries and no children, and its parent is the scope that lists
+// it. Links are at least pointer-aligned, so the lowest bit of the word that
+// leads to the next sibling is free to mark the link itself as folded.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,21 @@
 
 namespace solvane {
 
-inline constexpr char kScopeTag[4] = {'d', 'i', 'c', '\0'};
-inline constexpr char kFoldedScopeTag[4] = {'f', 'l', 'd', '\0'};
-
 struct ScopeLink {
-  char tag[4] = {kScopeTag[0], kScopeTag[1], kScopeTag[2], kScopeTag[3]};
-  uint32_t childCount = 0;  // of a Dictionary; a folded scope has none
   CountedText name;
-  ScopeLink* nextSibling = nullptr;
 
-  bool isFolded() const { return tag[0] == kFoldedScopeTag[0]; }
+  ScopeLink* nextSibling() const { return reinterpret_cast<ScopeLink*>(next_ & ~kFoldedBit); }
+  void setNextSibling(ScopeLink* sibling) {
+    next_ = reinterpret_cast<uintptr_t>(sibling) | (next_ & kFoldedBit);
+  }
+  bool isFolded() const { return (next_ & kFoldedBit) != 0; }
+  void markFolded() { next_ |= kFoldedBit; }
+
+ private:
+  static constexpr uintptr_t kFoldedBit = 1;
+  uintptr_t next_ = 0;
 };
-static_assert(sizeof(ScopeLink) <= 24, "a program holds one link per function");
+static_assert(alignof(ScopeLink) > 1, "the lowest bit of a link's address is always clear");
+static_assert(sizeof(ScopeLink) <= 16, "a program holds one link per function");
 
 }  // namespace solvane

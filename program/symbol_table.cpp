@@ -1,7 +1,5 @@
 #include "program/symbol_table.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,7 +19,7 @@ constexpr const char* kLinkedDefinitionMessage = "DEFINITION destructor error";
 constexpr char kSystemParameterLetter = 'a';
 
 ScopeLink* walkChildren(ScopeLink* from, CountedText interned) {
-  for (ScopeLink* child = from; child != nullptr; child = child->nextSibling) {
+  for (ScopeLink* child = from; child != nullptr; child = child->nextSibling()) {
     if (child->name.data() == interned.data()) return child;
   }
   return nullptr;
@@ -156,7 +154,7 @@ Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
   if (index_->childrenIndexed && firstChild != nullptr) {
     index_->children.addNewest(*firstChild);
   }
-  child->nextSibling = firstChild;
+  child->setNextSibling(firstChild);
   firstChild = child;
   ++childCount;
   return child;
@@ -166,7 +164,7 @@ Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
 void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
-  for (ScopeLink* each = firstChild; each != nullptr; each = each->nextSibling) {
+  for (ScopeLink* each = firstChild; each != nullptr; each = each->nextSibling()) {
     built.children.addOldest(*each);
   }
   built.childrenIndexed = true;
@@ -208,7 +206,7 @@ Dictionary* Dictionary::findInternedChild(CountedText interned) const {
 ScopeLink* Dictionary::findInternedLink(CountedText interned) const {
   if (firstChild->name.data() == interned.data()) return firstChild;
   if (!index_->childrenIndexed) {
-    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling, interned);
+    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling(), interned);
     indexChildren();
   }
   return index_->children.find(interned);
@@ -231,9 +229,9 @@ void Dictionary::foldEmptyFirstChild() {
   }
   // The newest child is never in the children's index, so the index stays valid.
   ScopeLink* folded = tree.arena.make<ScopeLink>();
-  std::copy(std::begin(kFoldedScopeTag), std::end(kFoldedScopeTag), folded->tag);
+  folded->markFolded();
   folded->name = child->name;
-  folded->nextSibling = child->nextSibling;
+  folded->setNextSibling(child->nextSibling());
   firstChild = folded;
   tree.spareScope = child;
 }
@@ -242,8 +240,8 @@ void Dictionary::removeFirstChild(ScopeLink* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
   const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
-  firstChild = child->nextSibling;
-  child->nextSibling = nullptr;
+  firstChild = child->nextSibling();
+  child->setNextSibling(nullptr);
   --childCount;
   if (indexed) indexChildren();
 }
@@ -345,8 +343,8 @@ void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::strin
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
-    if (next.scope->nextSibling != nullptr) {
-      pending.push_back({next.scope->nextSibling, next.parentPrefixLength});
+    if (next.scope->nextSibling() != nullptr) {
+      pending.push_back({next.scope->nextSibling(), next.parentPrefixLength});
     }
     // A folded scope has no entries and no children to visit.
     if (next.scope->isFolded()) continue;

@@ -93,6 +93,8 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 // Entries and child scopes must be added through the operations below, which
 // keep the name indexes that the searches use.
 struct Dictionary : ScopeLink {
+  char tag[4] = {'d', 'i', 'c', '\0'};
+  uint32_t childCount = 0;
   Dictionary* parent = nullptr;
   ScopeLink* firstChild = nullptr;
   DefinitionList definitions;

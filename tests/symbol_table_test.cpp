@@ -27,7 +27,7 @@ std::vector<std::string> namesOf(const EntryList<Entry>& list) {
 
 std::vector<std::string> childNamesOf(const Dictionary& scope) {
   std::vector<std::string> names;
-  for (const ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
+  for (const ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
     names.emplace_back(child->name);
   }
   return names;
@@ -329,7 +329,7 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
   };
   // A folded child stands for the scope that lists it.
   const auto walkedChild = [](Dictionary& scope, std::string_view name) {
-    for (ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
+    for (ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
       if (child->name == name) {
         return child->isFolded() ? &scope : static_cast<Dictionary*>(child);
       }
