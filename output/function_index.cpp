@@ -35,9 +35,9 @@ void forEachUserFunction(const Dictionary& root, Visit visit) {
 }  // namespace
 
 // Counted first, so that the entries take no more memory than they need, and
-// sorted in place by address. Only a damaged tree has two functions at one
-// address; then the entries are collected again in walk order and sorted
-// stably, so that the first of the walk is the one kept.
+// sorted in place by address. Where two functions share an address (prototypes,
+// which have none, or a damaged tree), the entries are collected again in walk
+// order and sorted stably, so that the first of the walk is the one kept.
 FunctionIndex::FunctionIndex(const Dictionary& root) {
   std::size_t count = 0;
   forEachUserFunction(root, [&count](const Definition&) { ++count; });
@@ -64,10 +64,6 @@ std::string_view FunctionIndex::nameAt(uint32_t address) const {
 
 std::string_view nameOf(const FunctionIndex::Entry& entry) {
   return entry.function->name;
-}
-
-uint32_t addressOf(const FunctionIndex::Entry& entry) {
-  return static_cast<uint32_t>(entry.function->value);
 }
 
 }  // namespace solvane

@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace solvane {
+#include "program/symbol_table.h"
 
-struct Definition;
-struct Dictionary;
+namespace solvane {
 
 class FunctionIndex {
  public:
@@ -37,6 +36,8 @@ class FunctionIndex {
 
 // The name that a function entry shows, and the address of its first word.
 std::string_view nameOf(const FunctionIndex::Entry& entry);
-uint32_t addressOf(const FunctionIndex::Entry& entry);
+inline uint32_t addressOf(const FunctionIndex::Entry& entry) {
+  return static_cast<uint32_t>(entry.function->value);
+}
 
 }  // namespace solvane
