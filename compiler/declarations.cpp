@@ -129,7 +129,11 @@ int Parser::compileFunctionDecl(bool isPublic) {
     return 0;
   }
   if (token != TK_LBRACE) return fail(msg::kBraceOrSemicolon);
-  return compileFunctionBody(function, prototype);
+  if (int code = compileFunctionBody(function, prototype)) return code;
+  // A body that declared nothing leaves an empty scope, which searches treat
+  // like its parent; folding it keeps a program of small functions small.
+  enclosing->foldEmptyFirstChild();
+  return 0;
 }
 
 // formal-parameters: [ parameter { "," parameter } [ "," ] ]

@@ -34,7 +34,6 @@ constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
-constexpr const char* kOutOfMemory = "Cannot allocate memory\n";
 
 // Links followed to find where opening an output creates it; a longer chain
 // fails to open anyway.

@@ -4,6 +4,10 @@
 
 namespace solvane {
 
+// What SolvaneCompile and SolvaneDump print when memory runs out, the run then
+// ending with status 1.
+inline constexpr char kOutOfMemory[] = "Cannot allocate memory\n";
+
 // Runs one compilation as the command line asks and returns the exit status.
 int runDriver(int argc, char** argv);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "driver/module_dump.h"
 #include "output/module_reader.h"
 
@@ -28,7 +29,6 @@ constexpr char kNotRegular[] = "not a regular file";
 constexpr char kDamaged[] =
     "SolvaneDump: damaged module file %s: %s section, byte offset %zu: %s\n";
 constexpr char kCannotWrite[] = "SolvaneDump: cannot write the output\n";
-constexpr char kOutOfMemory[] = "Cannot allocate memory\n";
 
 // Closes the descriptor however the reading ends.
 class Descriptor {
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   try {
     return dumpFile(argv[1]);
   } catch (const std::bad_alloc&) {
-    std::fputs(kOutOfMemory, stderr);
+    std::fputs(solvane::kOutOfMemory, stderr);
     return 1;
   }
 }

@@ -16,12 +16,12 @@ using Entry = FunctionIndex::Entry;
 
 // Closures rather than functions, so that the sort and the searches inline them.
 constexpr auto lowerAddress = [](const Entry& entry, uint32_t address) {
-  return entry.address < address;
+  return addressOf(entry) < address;
 };
-constexpr auto earlier = [](const Entry& a, const Entry& b) {
-  return a.address != b.address ? a.address < b.address : a.walkOrder < b.walkOrder;
+constexpr auto earlier = [](const Entry& a, const Entry& b) { return addressOf(a) < addressOf(b); };
+constexpr auto sameAddress = [](const Entry& a, const Entry& b) {
+  return addressOf(a) == addressOf(b);
 };
-constexpr auto sameAddress = [](const Entry& a, const Entry& b) { return a.address == b.address; };
 
 template <typename Visit>
 void forEachUserFunction(const Dictionary& root, Visit visit) {
@@ -34,24 +34,31 @@ void forEachUserFunction(const Dictionary& root, Visit visit) {
 
 }  // namespace
 
-// Counted first, so that the entries take no more memory than they need;
-// collected in walk order and sorted in place by address and then walk order,
-// so that the first of the functions at one address is the one kept.
+// Counted first, so that the entries take no more memory than they need, and
+// sorted in place by address. Where two functions share an address (prototypes,
+// which have none, or a damaged tree), the entries are collected again in walk
+// order and sorted stably, so that the first of the walk is the one kept.
 FunctionIndex::FunctionIndex(const Dictionary& root) {
   std::size_t count = 0;
   forEachUserFunction(root, [&count](const Definition&) { ++count; });
   entries_.reserve(count);
-  forEachUserFunction(root, [this](const Definition& function) {
-    const auto walkOrder = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({static_cast<uint32_t>(function.value), walkOrder, &function});
-  });
+  const auto collect = [this, &root] {
+    entries_.clear();
+    forEachUserFunction(root,
+                        [this](const Definition& function) { entries_.push_back({&function}); });
+  };
+  collect();
   std::sort(entries_.begin(), entries_.end(), earlier);
+  if (std::adjacent_find(entries_.begin(), entries_.end(), sameAddress) != entries_.end()) {
+    collect();
+    std::stable_sort(entries_.begin(), entries_.end(), earlier);
+  }
   entries_.erase(std::unique(entries_.begin(), entries_.end(), sameAddress), entries_.end());
 }
 
 std::string_view FunctionIndex::nameAt(uint32_t address) const {
   const auto found = std::lower_bound(entries_.begin(), entries_.end(), address, lowerAddress);
-  if (found == entries_.end() || found->address != address) return {};
+  if (found == entries_.end() || addressOf(*found) != address) return {};
   return nameOf(*found);
 }
 

@@ -11,16 +11,15 @@
 #include <string_view>
 #include <vector>
 
-namespace solvane {
+#include "program/symbol_table.h"
 
-struct Definition;
-struct Dictionary;
+namespace solvane {
 
 class FunctionIndex {
  public:
+  // Just the function, whose value is its address: a listing of a program of
+  // small functions holds one entry per function.
   struct Entry {
-    uint32_t address;
-    uint32_t walkOrder;  // breaks the ties between functions of one address
     const Definition* function;
   };
 
@@ -35,7 +34,10 @@ class FunctionIndex {
   std::vector<Entry> entries_;
 };
 
-// The name that a function entry shows.
+// The name that a function entry shows, and the address of its first word.
 std::string_view nameOf(const FunctionIndex::Entry& entry);
+inline uint32_t addressOf(const FunctionIndex::Entry& entry) {
+  return static_cast<uint32_t>(entry.function->value);
+}
 
 }  // namespace solvane

@@ -187,7 +187,7 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
   TextBuffer out(kListingBlock + kLineRoom);
   bool written = true;
   for (uint32_t address = 0; address < code.count && written; ++address) {
-    if (label != labels.end() && label->address == address) {
+    if (label != labels.end() && addressOf(*label) == address) {
       out.append(nameOf(*label));
       out.append('\n');
       ++label;

@@ -1,6 +1,7 @@
 #include "program/symbol_table.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr const char* kLinkedDefinitionMessage = "DEFINITION destructor error";
 constexpr char kSystemParameterLetter = 'a';
 
-Dictionary* walkChildren(Dictionary* from, CountedText interned) {
-  for (Dictionary* child = from; child != nullptr; child = child->nextSibling) {
+ScopeLink* walkChildren(ScopeLink* from, CountedText interned) {
+  for (ScopeLink* child = from; child != nullptr; child = child->nextSibling()) {
     if (child->name.data() == interned.data()) return child;
   }
   return nullptr;
@@ -46,7 +47,7 @@ struct ScopeIndex {
 
   SymbolStore& store;
   NameIndex<Definition> definitions;
-  NameIndex<Dictionary> children;
+  NameIndex<ScopeLink> children;
   bool definitionsIndexed = false;
   bool childrenIndexed = false;
 };
@@ -66,6 +67,8 @@ struct SymbolStore {
   NameTable& names;
   Arena arena;
   ScopeIndex unindexed{*this};
+  // The storage of the last scope that was folded, for the next child.
+  void* spareScope = nullptr;
   std::vector<std::unique_ptr<ScopeIndex>> indexes;
 };
 
@@ -96,7 +99,9 @@ Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
-    : name(internedName), parent(parentScope), index_(&store.unindexed) {}
+    : parent(parentScope), index_(&store.unindexed) {
+  name = internedName;
+}
 
 Dictionary::~Dictionary() {
   if (&store().top == this) delete &store();
@@ -143,12 +148,13 @@ Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
 }
 
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
-  void* place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
+  void* place = std::exchange(store().spareScope, nullptr);
+  if (place == nullptr) place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
   Dictionary* child = new (place) Dictionary(store(), names().intern(childName), this);
   if (index_->childrenIndexed && firstChild != nullptr) {
     index_->children.addNewest(*firstChild);
   }
-  child->nextSibling = firstChild;
+  child->setNextSibling(firstChild);
   firstChild = child;
   ++childCount;
   return child;
@@ -158,7 +164,7 @@ Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
 void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
-  for (Dictionary* each = firstChild; each != nullptr; each = each->nextSibling) {
+  for (ScopeLink* each = firstChild; each != nullptr; each = each->nextSibling()) {
     built.children.addOldest(*each);
   }
   built.childrenIndexed = true;
@@ -194,20 +200,48 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
   if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
+  return scopeOf(findInternedLink(interned));
+}
+
+ScopeLink* Dictionary::findInternedLink(CountedText interned) const {
   if (firstChild->name.data() == interned.data()) return firstChild;
   if (!index_->childrenIndexed) {
-    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling, interned);
+    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling(), interned);
     indexChildren();
   }
   return index_->children.find(interned);
 }
 
-void Dictionary::removeFirstChild(Dictionary* child) {
+// A search that enters a folded scope goes on from its parent, as it would
+// after finding nothing in the empty scope.
+Dictionary* Dictionary::scopeOf(ScopeLink* child) const {
+  if (child == nullptr) return nullptr;
+  return child->isFolded() ? const_cast<Dictionary*>(this) : static_cast<Dictionary*>(child);
+}
+
+void Dictionary::foldEmptyFirstChild() {
+  if (firstChild == nullptr || firstChild->isFolded()) return;
+  auto* child = static_cast<Dictionary*>(firstChild);
+  SymbolStore& tree = store();
+  if (child->firstChild != nullptr || child->definitions.head != nullptr ||
+      child->index_ != &tree.unindexed) {
+    return;
+  }
+  // The newest child is never in the children's index, so the index stays valid.
+  ScopeLink* folded = tree.arena.make<ScopeLink>();
+  folded->markFolded();
+  folded->name = child->name;
+  folded->setNextSibling(child->nextSibling());
+  firstChild = folded;
+  tree.spareScope = child;
+}
+
+void Dictionary::removeFirstChild(ScopeLink* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
   const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
-  firstChild = child->nextSibling;
-  child->nextSibling = nullptr;
+  firstChild = child->nextSibling();
+  child->setNextSibling(nullptr);
   --childCount;
   if (indexed) indexChildren();
 }
@@ -300,7 +334,7 @@ void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::strin
   // prefix is; its siblings are pushed before its children, so the children (and
   // their whole subtrees) come off the stack first.
   struct Pending {
-    const Dictionary* scope;
+    const ScopeLink* scope;
     std::size_t parentPrefixLength;
   };
   visit(scope, prefix);
@@ -309,16 +343,17 @@ void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::strin
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
-    if (next.scope->nextSibling != nullptr) {
-      pending.push_back({next.scope->nextSibling, next.parentPrefixLength});
+    if (next.scope->nextSibling() != nullptr) {
+      pending.push_back({next.scope->nextSibling(), next.parentPrefixLength});
     }
+    // A folded scope has no entries and no children to visit.
+    if (next.scope->isFolded()) continue;
+    const auto& child = static_cast<const Dictionary&>(*next.scope);
     prefix.resize(next.parentPrefixLength);
-    prefix += next.scope->name;
+    prefix += child.name;
     prefix += kQualifierSeparator;
-    visit(*next.scope, prefix);
-    if (next.scope->firstChild != nullptr) {
-      pending.push_back({next.scope->firstChild, prefix.size()});
-    }
+    visit(child, prefix);
+    if (child.firstChild != nullptr) pending.push_back({child.firstChild, prefix.size()});
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "program/name_table.h"
+#include "program/scope_link.h"
 
 namespace solvane {
 
@@ -91,13 +92,11 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 //
 // Entries and child scopes must be added through the operations below, which
 // keep the name indexes that the searches use.
-struct Dictionary {
+struct Dictionary : ScopeLink {
   char tag[4] = {'d', 'i', 'c', '\0'};
   uint32_t childCount = 0;
-  CountedText name;
   Dictionary* parent = nullptr;
-  Dictionary* nextSibling = nullptr;
-  Dictionary* firstChild = nullptr;
+  ScopeLink* firstChild = nullptr;
   DefinitionList definitions;
 
   explicit Dictionary(std::string_view scopeName, Dictionary* parentScope = nullptr);
@@ -115,7 +114,8 @@ struct Dictionary {
   CountedText keepText(std::string_view text);
 
   Definition* findDefinition(std::string_view entryName) const;
-  // The newest child scope with this name, or nullptr.
+  // The newest child scope with this name, or nullptr. A folded child stands for
+  // this scope: being empty, it adds nothing to a search that passes through it.
   Dictionary* findChild(std::string_view childName) const;
   // The same searches for a name interned in names(): they compare addresses
   // only. The empty handle, which names() gives for a text it lacks, finds
@@ -124,9 +124,13 @@ struct Dictionary {
   Dictionary* findInternedChild(CountedText interned) const;
   NameTable& names() const;
 
+  // Replaces the newest child, when it is still empty and never grew an index,
+  // by a folded link of its name, and keeps its storage for the next child: a
+  // program of small functions holds a scope per function that nothing fills.
+  void foldEmptyFirstChild();
   // Unlinks the newest child, which must be `child`. Its storage stays with the
   // tree until the tree is released.
-  void removeFirstChild(Dictionary* child);
+  void removeFirstChild(ScopeLink* child);
   // The parentless scope named "system", where the lookups meet the catalogue.
   bool isSystemDictionary() const;
 
@@ -135,6 +139,9 @@ struct Dictionary {
   Definition* makeEntry(std::string_view entryName);
   // A search may build the children's index, which changes no result.
   ScopeIndex& index() const;
+  // The newest child link of the interned name; the list must not be empty.
+  ScopeLink* findInternedLink(CountedText interned) const;
+  Dictionary* scopeOf(ScopeLink* child) const;
   void indexChildren() const;
 
   SymbolStore& store() const;

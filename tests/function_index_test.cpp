@@ -21,7 +21,7 @@ class FunctionIndexTest : public HandAssembledProgram {
   static std::vector<std::pair<uint32_t, std::string>> entriesOf(const FunctionIndex& index) {
     std::vector<std::pair<uint32_t, std::string>> entries;
     for (const FunctionIndex::Entry& entry : index.entries()) {
-      entries.emplace_back(entry.address, std::string(nameOf(entry)));
+      entries.emplace_back(addressOf(entry), std::string(nameOf(entry)));
     }
     return entries;
   }

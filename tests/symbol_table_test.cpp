@@ -27,7 +27,7 @@ std::vector<std::string> namesOf(const EntryList<Entry>& list) {
 
 std::vector<std::string> childNamesOf(const Dictionary& scope) {
   std::vector<std::string> names;
-  for (const Dictionary* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
+  for (const ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
     names.emplace_back(child->name);
   }
   return names;
@@ -283,6 +283,38 @@ TEST_F(ScopeTree, DiscardingANewScopeUncoversTheOlderOneOfTheSameName) {
   EXPECT_EQ(childNamesOf(*root), (std::vector<std::string>{"g", "f"}));
 }
 
+// A function whose body declared nothing folds its scope, which must go on
+// shadowing an outer scope of its name: "f@w" from k reaches k's empty f and
+// goes on outwards from there, never into g's f.
+TEST_F(ScopeTree, AFoldedScopeStillStandsBetweenTheSearchAndAnOuterScopeOfItsName) {
+  Dictionary* k = g->addChildDictionary("k");
+  k->addChildDictionary("f");
+  const std::vector<std::string> qualified = {"f@w", "f@q", "f@x", "f@h@z", "k@f@q"};
+  std::vector<Definition*> beforeFolding;
+  for (const std::string& name : qualified) beforeFolding.push_back(lookupName(k, name));
+  EXPECT_EQ(beforeFolding, (std::vector<Definition*>{nullptr, gQ, gX, nullptr, gQ}));
+
+  k->foldEmptyFirstChild();
+  for (std::size_t i = 0; i < qualified.size(); ++i) {
+    EXPECT_EQ(lookupName(k, qualified[i]), beforeFolding[i]) << qualified[i];
+  }
+  EXPECT_EQ(k->findChild("f"), k);
+  EXPECT_EQ(childNamesOf(*k), (std::vector<std::string>{"f"}));
+  EXPECT_EQ(walked(*k, "k@"), (std::vector<std::string>{"k k@"}));
+
+  // The next child takes the folded scope's storage and starts blank; a scope
+  // that holds anything is not folded.
+  Dictionary* m = k->addChildDictionary("m");
+  EXPECT_EQ(m->definitions.head, nullptr);
+  EXPECT_EQ(m->firstChild, nullptr);
+  Definition* v = m->addDefinition("v");
+  k->foldEmptyFirstChild();
+  EXPECT_EQ(lookupName(k, "m@v"), v);
+  EXPECT_EQ(lookupName(k, "f@w"), nullptr);
+  EXPECT_EQ(childNamesOf(*k), (std::vector<std::string>{"m", "f"}));
+  EXPECT_EQ(walked(*k, "k@"), (std::vector<std::string>{"k k@", "m k@m@"}));
+}
+
 // The searches of a scope against the walk of its lists that they stand for,
 // newest first, while entries and children are added and new children discarded
 // in a mixed order, so that the lists grow past the length at which a scope
@@ -295,9 +327,12 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
     }
     return static_cast<Definition*>(nullptr);
   };
-  const auto walkedChild = [](const Dictionary& scope, std::string_view name) {
-    for (Dictionary* child = scope.firstChild; child != nullptr; child = child->nextSibling) {
-      if (child->name == name) return child;
+  // A folded child stands for the scope that lists it.
+  const auto walkedChild = [](Dictionary& scope, std::string_view name) {
+    for (ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
+      if (child->name == name) {
+        return child->isFolded() ? &scope : static_cast<Dictionary*>(child);
+      }
     }
     return static_cast<Dictionary*>(nullptr);
   };
@@ -306,7 +341,7 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
   for (int step = 0; step < 400; ++step) {
     random = random * 1103515245u + 12345u;
     const std::string& name = names[(random >> 8) % names.size()];
-    switch ((random >> 20) % 8) {
+    switch ((random >> 20) % 9) {
       case 0:
       case 1:
       case 2:
@@ -320,6 +355,10 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
       case 6:  // a prototype's scope: added, then discarded
         compiler.declarationScope = root.addChildDictionary(name);
         compiler.discardDeclarationScope();
+        break;
+      case 7:  // a function's scope that its body left empty
+        root.addChildDictionary(name);
+        root.foldEmptyFirstChild();
         break;
       default:  // and discarding twice in a row, which the compiler never does
         if (root.firstChild != nullptr) root.removeFirstChild(root.firstChild);
