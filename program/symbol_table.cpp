@@ -95,7 +95,14 @@ Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
     : parent(parentScope),
       index_(&(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names()))
                   ->unindexed) {
-  name = names().intern(scopeName);
+  // A constructor that throws runs no destructor, so the tree's store made above
+  // is freed here when its name cannot be stored.
+  try {
+    name = names().intern(scopeName);
+  } catch (...) {
+    delete &store();
+    throw;
+  }
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
