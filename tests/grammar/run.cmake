@@ -41,7 +41,7 @@ endif()
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env "GRAMMAR_TEST_PACKAGES=${WORK_DIR}"
-          "${NODE}" --test --test-reporter=spec "${SOURCE_DIR}/grammar.test.mjs"
+          "${NODE}" --test "${SOURCE_DIR}/grammar.test.mjs"
   RESULT_VARIABLE test_failed)
 if(test_failed)
   message(FATAL_ERROR "grammar test failed")
