@@ -129,6 +129,7 @@ class Parser {
   // nullptr; the recorder, if any, is told what it found (parser.cpp).
   Definition* resolveName(std::string_view name);
   Definition* resolveName(CountedText interned);
+  // Tells the recorder, if any, what the name read last resolved to; returns it.
   Definition* resolved(Definition* definition);
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
