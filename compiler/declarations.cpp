@@ -103,11 +103,11 @@ int Parser::compileFunctionDecl(bool isPublic) {
   const Definition* prototype = found;
 
   Dictionary* enclosing = compiler_.declarationScope;
-  Definition& function = *enclosing->addFunctionDefinition(name);
+  Definition& function = *enclosing->addInternedFunctionDefinition(name);
   if (recorder != nullptr) {
     recorder->declaredFunction(function, prototype, start, source_.tokenLocation());
   }
-  Restore scope(compiler_.declarationScope, enclosing->addChildDictionary(name));
+  Restore scope(compiler_.declarationScope, enclosing->addInternedChildDictionary(name));
 
   if (int code = expect(TK_LPAREN, msg::kParenAfterName)) return code;
   int count = 0;

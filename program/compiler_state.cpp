@@ -33,11 +33,13 @@ void Compiler::resetCompiler() {
 }
 
 // The first declared parameter gets the highest offset; as each variable goes to
-// the head of the scope, the scope lists them in declaration order.
+// the head of the scope, the scope lists them in declaration order. The
+// parameters' names were interned in the tree that holds the function, and so
+// the scope.
 void Compiler::enterParameters(Definition& function, Dictionary& scope) {
   int32_t offset = 0;
   for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
-    Definition* variable = scope.addDefinition(entry->name);
+    Definition* variable = scope.addInternedDefinition(entry->name);
     variable->isFrameVariable = 1;
     variable->value = offset++;
   }

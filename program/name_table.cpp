@@ -16,10 +16,11 @@ CountedText NameTable::intern(std::string_view text) {
   return slot;
 }
 
-CountedText NameTable::find(std::string_view text) const {
-  const uint32_t hash = hashOf(text);
-  const CountedText* slot = table_.find(hash, matching(text, hash));
-  return slot == nullptr ? CountedText() : *slot;
+// The header lies in the table's own arena, so a name it handed out may be
+// written through.
+void NameTable::mark(CountedText interned, NameMark mark) {
+  const uint32_t header = headerOf(interned) | static_cast<uint32_t>(mark);
+  std::memcpy(const_cast<char*>(headerPlace(interned)), &header, sizeof header);
 }
 
 }  // namespace solvane

@@ -4,7 +4,8 @@
 //
 // Invariant: for each text there is at most one interned copy, and it stays at
 // its address for as long as the table lives; two interned names are the same
-// text exactly when their data pointers are equal.
+// text exactly when their data pointers are equal. A mark, once set on a name,
+// stays set.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,16 @@ namespace solvane {
 // Splits a qualified name such as "f@g@x" into the scopes it reaches through.
 inline constexpr char kQualifierSeparator = '@';
 
+// What the symbol tables learn about a name and keep with it, so that a lookup
+// can leave out the searches that cannot find it.
+enum class NameMark : uint32_t {
+  // A scope with a parent holds, or once held, an entry of this name; a name
+  // without the mark can only be found in the outermost scope of its tree.
+  kDefinedInInnerScope = 1u << 29,
+  // The catalogue was searched for this name and has no row of it.
+  kNoCatalogueRow = 1u << 30,
+};
+
 class NameTable {
  public:
   // The interned copy of `text`, made on first use.
@@ -34,20 +45,30 @@ class NameTable {
   // scan of its text.
   static bool isQualified(CountedText interned) { return (headerOf(interned) & kQualified) != 0; }
 
+  static bool hasMark(CountedText interned, NameMark mark) {
+    return (headerOf(interned) & static_cast<uint32_t>(mark)) != 0;
+  }
+  // Sets `mark` on a name interned in this table.
+  void mark(CountedText interned, NameMark mark);
+
  private:
   // Each name is stored as a header word, then as a CountedText. The header holds
-  // the hash of the text in its low 31 bits and, in the top bit, whether the
-  // name is qualified.
+  // the hash of the text in its low 29 bits and, above them, the marks and, in
+  // the top bit, whether the name is qualified.
   static constexpr uint32_t kQualified = 0x80000000;
+  static constexpr uint32_t kHashBits = (1u << 29) - 1;
   static uint32_t hashOf(std::string_view text) {
-    return static_cast<uint32_t>(hashText(text)) & ~kQualified;
+    return static_cast<uint32_t>(hashText(text)) & kHashBits;
+  }
+  static const char* headerPlace(CountedText name) {
+    return name.data() - sizeof(uint32_t) - sizeof(uint32_t);
   }
   static uint32_t headerOf(CountedText name) {
     uint32_t header;
-    std::memcpy(&header, name.data() - sizeof(uint32_t) - sizeof header, sizeof header);
+    std::memcpy(&header, headerPlace(name), sizeof header);
     return header;
   }
-  static uint32_t storedHash(CountedText name) { return headerOf(name) & ~kQualified; }
+  static uint32_t storedHash(CountedText name) { return headerOf(name) & kHashBits; }
   struct Slots {
     using Slot = CountedText;
     static bool isEmpty(Slot slot) { return slot.data() == nullptr; }
@@ -56,11 +77,21 @@ class NameTable {
   };
 
   static auto matching(std::string_view text, uint32_t hash) {
-    return [text, hash](CountedText name) { return storedHash(name) == hash && name == text; };
+    return [text, hash](CountedText name) {
+      return storedHash(name) == hash && name.size() == text.size() &&
+             sameBytes(name.data(), text.data(), text.size());
+    };
   }
 
   Arena arena_;
   OpenHashTable<Slots> table_;
 };
+
+// Inline, as every name that a source uses is looked up here.
+inline CountedText NameTable::find(std::string_view text) const {
+  const uint32_t hash = hashOf(text);
+  const CountedText* slot = table_.find(hash, matching(text, hash));
+  return slot == nullptr ? CountedText() : *slot;
+}
 
 }  // namespace solvane

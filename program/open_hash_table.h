@@ -48,6 +48,19 @@ inline uint64_t loadTail(const char* bytes, std::size_t length) {
          static_cast<uint64_t>(static_cast<unsigned char>(bytes[length - 1])) << 16;
 }
 
+// Whether two runs of `length` bytes are the same, compared eight bytes at a
+// time and then by their tails, without a call for the short texts of names.
+inline bool sameBytes(const char* left, const char* right, std::size_t length) {
+  for (; length >= 8; length -= 8, left += 8, right += 8) {
+    uint64_t leftWord;
+    uint64_t rightWord;
+    std::memcpy(&leftWord, left, 8);
+    std::memcpy(&rightWord, right, 8);
+    if (leftWord != rightWord) return false;
+  }
+  return length == 0 || loadTail(left, length) == loadTail(right, length);
+}
+
 inline uint64_t hashText(std::string_view text) {
   constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
   uint64_t hash = text.size() * kMultiplier;

@@ -55,14 +55,17 @@ struct ScopeIndex {
 // What a tree of scopes is made of, owned by its top scope: an arena for the
 // entries and child scopes, the indexes of the scopes that outgrew a walk (and
 // the empty one of every other scope, which is never built), and the name
-// table, the tree's own or the one of the chain above its top.
+// table, the tree's own or the one of the chain above its top, together with
+// the parentless scope that owns that table.
 struct SymbolStore {
-  SymbolStore(const Dictionary& topScope, NameTable* sharedNames)
+  SymbolStore(Dictionary& topScope, Dictionary* parentScope)
       : top(topScope),
-        ownNames(sharedNames == nullptr ? std::make_unique<NameTable>() : nullptr),
-        names(sharedNames == nullptr ? *ownNames : *sharedNames) {}
+        outermost(parentScope == nullptr ? topScope : parentScope->outermost()),
+        ownNames(parentScope == nullptr ? std::make_unique<NameTable>() : nullptr),
+        names(parentScope == nullptr ? *ownNames : parentScope->names()) {}
 
   const Dictionary& top;
+  Dictionary& outermost;
   std::unique_ptr<NameTable> ownNames;
   NameTable& names;
   Arena arena;
@@ -92,9 +95,7 @@ bool Definition::isPublicFunction() const {
 // Scopes
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
-    : parent(parentScope),
-      index_(&(new SymbolStore(*this, parentScope == nullptr ? nullptr : &parentScope->names()))
-                  ->unindexed) {
+    : parent(parentScope), index_(&(new SymbolStore(*this, parentScope))->unindexed) {
   // A constructor that throws runs no destructor, so the tree's store made above
   // is freed here when its name cannot be stored.
   try {
@@ -122,8 +123,8 @@ NameTable& Dictionary::names() const {
   return store().names;
 }
 
-Definition* Dictionary::makeEntry(std::string_view entryName) {
-  return store().arena.make<Definition>(names().intern(entryName));
+Dictionary& Dictionary::outermost() const {
+  return store().outermost;
 }
 
 ScopeIndex& Dictionary::index() const {
@@ -134,7 +135,14 @@ ScopeIndex& Dictionary::index() const {
 }
 
 Definition* Dictionary::addDefinition(std::string_view entryName) {
-  Definition* entry = makeEntry(entryName);
+  return addInternedDefinition(names().intern(entryName));
+}
+
+// Every entry goes through here, which keeps the indexes and the marks that the
+// lookups rely on.
+Definition* Dictionary::addInternedDefinition(CountedText interned) {
+  Definition* entry = store().arena.make<Definition>(interned);
+  if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   definitions.pushFront(*entry);
   if (index_->definitionsIndexed) {
     index_->definitions.addNewest(*entry);
@@ -149,15 +157,23 @@ Definition* Dictionary::addDefinition(std::string_view entryName) {
 }
 
 Definition* Dictionary::addFunctionDefinition(std::string_view entryName) {
-  Definition* entry = addDefinition(entryName);
+  return addInternedFunctionDefinition(names().intern(entryName));
+}
+
+Definition* Dictionary::addInternedFunctionDefinition(CountedText interned) {
+  Definition* entry = addInternedDefinition(interned);
   entry->isFunction = 1;
   return entry;
 }
 
 Dictionary* Dictionary::addChildDictionary(std::string_view childName) {
+  return addInternedChildDictionary(names().intern(childName));
+}
+
+Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   void* place = std::exchange(store().spareScope, nullptr);
   if (place == nullptr) place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
-  Dictionary* child = new (place) Dictionary(store(), names().intern(childName), this);
+  Dictionary* child = new (place) Dictionary(store(), interned, this);
   if (index_->childrenIndexed && firstChild != nullptr) {
     index_->children.addNewest(*firstChild);
   }
@@ -268,18 +284,35 @@ Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
   return nullptr;
 }
 
+// The last step of a lookup that no scope answered: the system dictionary
+// imports the catalogue's row of the name, if it has one. A name found to have
+// none is marked, so that the catalogue is searched once per name.
+Definition* importOnFirstUse(Dictionary& system, CountedText interned, std::string_view name) {
+  const bool known = interned.data() != nullptr;
+  if (known && NameTable::hasMark(interned, NameMark::kNoCatalogueRow)) return nullptr;
+  if (const SystemFunction* row = findSystemFunction(name)) {
+    return importSystemFunction(system, *row);
+  }
+  if (known) system.names().mark(interned, NameMark::kNoCatalogueRow);
+  return nullptr;
+}
+
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
 // as names() holds it (the empty handle if it was never interned), `name` its
-// text for the catalogue.
+// text for the catalogue. Only the parentless scope at the end of the walk can
+// be the system dictionary. The walk starts there for a name that no scope with
+// a parent has ever held, which spares it for the system functions and for the
+// names that are defined nowhere.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
-  for (Dictionary* ancestor = scope; ancestor != nullptr; ancestor = ancestor->parent) {
-    if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
-    if (ancestor->isSystemDictionary()) {
-      const SystemFunction* row = findSystemFunction(name);
-      return row == nullptr ? nullptr : importSystemFunction(*ancestor, *row);
-    }
+  Dictionary* ancestor = scope;
+  if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
+    ancestor = &scope->outermost();
   }
-  return nullptr;
+  for (; ancestor->parent != nullptr; ancestor = ancestor->parent) {
+    if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
+  }
+  if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
+  return ancestor->isSystemDictionary() ? importOnFirstUse(*ancestor, interned, name) : nullptr;
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ struct Dictionary : ScopeLink {
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
   Dictionary* addChildDictionary(std::string_view childName);
+  // The same for a name interned in names(), which saves hashing it again.
+  Definition* addInternedDefinition(CountedText interned);
+  Definition* addInternedFunctionDefinition(CountedText interned);
+  Dictionary* addInternedChildDictionary(CountedText interned);
   // A new head of `function`'s parameters, made in this scope's tree, which must
   // be the tree that holds `function`.
   NameEntry* addParameter(Definition& function, std::string_view parameterName);
@@ -123,6 +127,9 @@ struct Dictionary : ScopeLink {
   Definition* findInternedDefinition(CountedText interned) const;
   Dictionary* findInternedChild(CountedText interned) const;
   NameTable& names() const;
+  // The parentless scope at the end of this scope's chain of parents, which owns
+  // the name table.
+  Dictionary& outermost() const;
 
   // Replaces the newest child, when it is still empty and never grew an index,
   // by a folded link of its name, and keeps its storage for the next child: a
@@ -136,7 +143,6 @@ struct Dictionary : ScopeLink {
 
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
-  Definition* makeEntry(std::string_view entryName);
   // A search may build the children's index, which changes no result.
   ScopeIndex& index() const;
   // The newest child link of the interned name; the list must not be empty.
@@ -183,6 +189,7 @@ class Compiler {
   Compiler& operator=(const Compiler&) = delete;
 
   void resetCompiler();
+  // `scope` must share the name table of the tree that holds `function`.
   void enterParameters(Definition& function, Dictionary& scope);
   void discardDeclarationScope();
 

@@ -60,6 +60,31 @@ TEST(NameTable, KnowsTheQualifiedNames) {
   EXPECT_FALSE(NameTable::isQualified(names.intern("")));
 }
 
+TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
+  NameTable names;
+  const CountedText qualified = names.intern("f@x");
+  const CountedText plain = names.intern("x");
+  names.mark(qualified, NameMark::kDefinedInInnerScope);
+  names.mark(plain, NameMark::kNoCatalogueRow);
+  for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
+  EXPECT_TRUE(NameTable::hasMark(qualified, NameMark::kDefinedInInnerScope));
+  EXPECT_FALSE(NameTable::hasMark(qualified, NameMark::kNoCatalogueRow));
+  EXPECT_TRUE(NameTable::isQualified(qualified));
+  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
+  EXPECT_TRUE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
+  EXPECT_FALSE(NameTable::isQualified(plain));
+  // A mark changes neither the name nor where the table finds it.
+  names.mark(plain, NameMark::kDefinedInInnerScope);
+  EXPECT_EQ(names.find("x").data(), plain.data());
+  EXPECT_EQ(names.find("f@x").data(), qualified.data());
+  EXPECT_EQ(names.intern("x").data(), plain.data());
+  EXPECT_EQ(plain, "x");
+  EXPECT_EQ(names.size(), 5002u);
+  const CountedText fresh = names.intern("fresh");
+  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kDefinedInInnerScope));
+  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNoCatalogueRow));
+}
+
 TEST(CountedText, KeepsItsLengthInFrontOfItsBytes) {
   const CountedText none;
   EXPECT_EQ(none.data(), nullptr);
@@ -146,6 +171,20 @@ TEST(OpenHashTable, TextHashesTellApartTextsOfEveryLength) {
   }
   EXPECT_NE(hashText("ab"), hashText("ba"));
   EXPECT_NE(hashText("abcdefgh1"), hashText("abcdefgh2"));
+}
+
+TEST(OpenHashTable, SameBytesSeesADifferenceAtEveryPositionOfEveryLength) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    const std::string copy = text.substr(0, length);  // at another address
+    EXPECT_TRUE(sameBytes(text.data(), copy.data(), length)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string other = copy;
+      other[at] = '\0';
+      EXPECT_FALSE(sameBytes(text.data(), other.data(), length)) << length << " " << at;
+      EXPECT_FALSE(sameBytes(other.data(), text.data(), length)) << length << " " << at;
+    }
+  }
 }
 
 struct Named {

@@ -472,6 +472,122 @@ TEST_F(SymbolTables, ImportSystemFunctionMakesOneEntryPerCall) {
   EXPECT_EQ(lookupName(compiler.root, "$GREP"), grep);
 }
 
+// Lookups against the walk that they stand for: each scope from the start
+// outwards, newest entry first, then the catalogue. Entries named like system
+// functions and like names that are defined nowhere arrive in inner scopes only
+// after the lookups of those names have gone straight to the system dictionary.
+TEST_F(SymbolTables, LookupsGiveWhatTheWalkThroughTheScopesGives) {
+  const std::vector<std::string> names = {"x", "$SAY", "$Myself", "true", "nothing", "f"};
+  Dictionary& root = *compiler.root;
+  Dictionary* f = declareFunction(compiler, root, "f", {"x"});
+  Dictionary* g = declareFunction(compiler, *f, "g", {});
+  Dictionary* k = declareFunction(compiler, root, "k", {});
+  const std::vector<Dictionary*> scopes = {&root, f, g, k};
+  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
+    for (; scope != nullptr; scope = scope->parent) {
+      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
+        if (entry->name == name) return entry;
+      }
+    }
+    return static_cast<Definition*>(nullptr);
+  };
+  // How often an entry came after its name's import, and how often each kind of
+  // result came, so that the sequence is seen to cover them.
+  int definedAfterImport = 0;
+  int outcomes[3] = {};
+  uint32_t random = 7;
+  for (int step = 0; step < 600; ++step) {
+    random = random * 1103515245u + 12345u;
+    const std::string& name = names[(random >> 8) % names.size()];
+    Dictionary* scope = scopes[(random >> 16) % scopes.size()];
+    if ((random >> 24) % 4 == 0) {
+      if (system.findDefinition(name) != nullptr) ++definedAfterImport;
+      scope->addDefinition(name);
+      continue;
+    }
+    Definition* walked = walkedDefinition(scope, name);
+    const uint32_t imported = system.definitions.size;
+    Definition* found = lookupName(scope, name);
+    if (walked != nullptr) {
+      ASSERT_EQ(found, walked) << step << " " << name;
+      ASSERT_EQ(system.definitions.size, imported) << step << " " << name;
+      ++outcomes[0];
+    } else if (findSystemFunction(name) != nullptr) {
+      ASSERT_EQ(found, system.definitions.head) << step << " " << name;
+      ASSERT_EQ(found->name, name);
+      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
+      ++outcomes[1];
+    } else {
+      ASSERT_EQ(found, nullptr) << step << " " << name;
+      ASSERT_EQ(system.definitions.size, imported) << step << " " << name;
+      ++outcomes[2];
+    }
+  }
+  EXPECT_GT(definedAfterImport, 0);
+  for (int count : outcomes) EXPECT_GT(count, 0);
+  EXPECT_LE(system.definitions.size, 2u);
+}
+
+// A system function's name, once a function's scope defines it, is that scope's
+// within the function and stays the system's elsewhere.
+TEST_F(SymbolTables, ASystemFunctionsNameDefinedAfterItsImportIsFoundFirst) {
+  Dictionary& root = *compiler.root;
+  Dictionary* m = declareFunction(compiler, root, "m", {});
+  Definition* say = lookupName(m, "$SAY");
+  ASSERT_NE(say, nullptr);
+  EXPECT_EQ(lookupName(m, "nothing"), nullptr);
+  Definition* own = m->addDefinition("$SAY");
+  Definition* something = m->addDefinition("nothing");
+  EXPECT_EQ(lookupName(m, "$SAY"), own);
+  EXPECT_EQ(lookupName(m, "nothing"), something);
+  EXPECT_EQ(lookupName(declareFunction(compiler, *m, "n", {}), "$SAY"), own);
+  Dictionary* p = declareFunction(compiler, root, "p", {});
+  EXPECT_EQ(lookupName(p, "$SAY"), say);
+  EXPECT_EQ(lookupName(p, "nothing"), nullptr);
+  EXPECT_EQ(lookupName(&root, "m@$SAY"), own);
+  EXPECT_EQ(system.definitions.size, 1u);
+}
+
+// Only the system dictionary meets the catalogue: a tree of its own, whose top
+// has no parent, finds in that top what no inner scope holds, and nothing else.
+TEST(ScopesOfTheirOwn, ATopThatIsNoSystemDictionaryImportsNothing) {
+  Dictionary top("top");
+  Dictionary* inner = top.addChildDictionary("inner");
+  Definition* x = top.addDefinition("x");
+  EXPECT_EQ(lookupName(inner, "x"), x);
+  EXPECT_EQ(lookupName(inner, "$SAY"), nullptr);
+  EXPECT_EQ(lookupName(inner, "y"), nullptr);
+  Definition* innerX = inner->addDefinition("x");
+  EXPECT_EQ(lookupName(inner, "x"), innerX);
+  EXPECT_EQ(lookupName(&top, "x"), x);
+  EXPECT_EQ(&inner->outermost(), &top);
+  EXPECT_EQ(namesOf(top.definitions), std::vector<std::string>{"x"});
+
+  // A scope made with a parent shares the table and the outermost scope of the
+  // parent's tree, and so do the searches from it.
+  Dictionary below("below", inner);
+  EXPECT_EQ(&below.outermost(), &top);
+  EXPECT_EQ(&below.names(), &top.names());
+  EXPECT_EQ(lookupName(&below, "x"), innerX);
+}
+
+TEST_F(SymbolTables, EntriesAddedUnderTheirInternedNamesAreFoundLikeAnyOther) {
+  Dictionary& root = *compiler.root;
+  const CountedText name = root.names().intern("f");
+  Definition* function = root.addInternedFunctionDefinition(name);
+  Dictionary* body = root.addInternedChildDictionary(name);
+  EXPECT_EQ(function->isFunction, 1);
+  EXPECT_EQ(function->name.data(), name.data());
+  EXPECT_EQ(body->name.data(), name.data());
+  EXPECT_EQ(body->parent, &root);
+  EXPECT_EQ(lookupName(body, "f"), function);
+  EXPECT_EQ(findDictionary(&root, "f"), body);
+  Definition* variable = body->addInternedDefinition(name);
+  EXPECT_EQ(lookupName(body, "f"), variable);
+  EXPECT_EQ(lookupInternedName(body, name), variable);
+  EXPECT_EQ(lookupName(&root, "f"), function);
+}
+
 TEST_F(SymbolTables, ChainsFollowTheCompilerHeads) {
   code.emit(0x06000001);
   compiler.breakChain = 0;
