@@ -73,20 +73,27 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // arguments: "(" [ argument { "," argument } [ "," ] ] ")"
 //
 // The count must match the function's parameter list exactly; default values of
-// formal parameters are not filled in.
+// formal parameters are not filled in. The token after each argument is read
+// once: a "," goes on to the next argument, which may be the closing ")".
 int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LPAREN, msg::kArgumentsParen)) return code;
   const NameEntry* parameter = function.parameters.head;
-  for (int index = 0; !accept(TK_RPAREN); ++index) {
+  for (int index = 0, token = source_.nextToken(); token != TK_RPAREN; ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
+    source_.backspaceToken();
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
     const int code =
         type != kTypeString ? compileSystemFunctionParameter(type) : compileExpression();
     if (code != 0) return calledFrom(msg::kFromActualParameters, code);
     parameter = parameter->next;
-    if (!accept(TK_COMMA) && peekToken() != TK_RPAREN) return fail(msg::kArgumentSeparator);
+    token = source_.nextToken();
+    if (token == TK_COMMA) {
+      token = source_.nextToken();
+    } else if (token != TK_RPAREN) {
+      return fail(msg::kArgumentSeparator);
+    }
   }
   if (parameter != nullptr) return fail(msg::kTooFewArguments);
   return 0;

@@ -1,8 +1,10 @@
 // Expressions: terms and binary operators compiled into postfix order with an
 // operator-precedence stack. Every value is a string; literals become constants.
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "compiler/keywords.h"
@@ -67,23 +69,31 @@ bool endsExpression(int token) {
 }  // namespace
 
 // expression: [ "!" | "-#" ] term { binary-operator term }
+//
+// The token after each term is read at once, as it is most often an operator;
+// the one that ends the expression is put back for the caller.
 int Parser::compileExpression() {
   // Room for 20 entries; with the table above at most 9 are ever stacked.
   std::array<BinaryOperator, 20> stack;
   std::size_t depth = 0;
-  if (accept(TK_NOT)) {
+  const int first = peekToken();
+  if (first == TK_NOT) {
+    source_.nextToken();
     stack[depth++] = {kPrefixPrecedence, TK_NOT, kNotWord};
-  } else if (accept(TK_MINUS_NUM)) {
+  } else if (first == TK_MINUS_NUM) {
+    source_.nextToken();
     stack[depth++] = {kPrefixPrecedence, TK_MINUS_NUM, kNegateWord};
   }
 
   for (;;) {
     if (int code = compileAtomicElement()) return calledFrom(msg::kFromExpression, code);
-    if (endsExpression(peekToken())) {
+    const int token = source_.nextToken();
+    if (endsExpression(token)) {
+      source_.backspaceToken();
       while (depth > 0) code_.emit(stack[--depth].word);
       return 0;
     }
-    const BinaryOperator* op = findBinaryOperator(source_.nextToken());
+    const BinaryOperator* op = findBinaryOperator(token);
     if (op == nullptr) return fail(msg::kUnknownOperator);
     if (depth == stack.size() - 1) return fail(msg::kOperatorOverflow);
     // Entries of equal or higher precedence are emitted first: operators of one
@@ -97,8 +107,10 @@ int Parser::compileExpression() {
 
 // term: [ "-#" ] ( "(" expression ")" | string { string } | number | name [ arguments ] )
 int Parser::compileAtomicElement() {
-  const bool negate = accept(TK_MINUS_NUM);
-  switch (source_.nextToken()) {
+  int token = source_.nextToken();
+  const bool negate = token == TK_MINUS_NUM;
+  if (negate) token = source_.nextToken();
+  switch (token) {
     case TK_LPAREN: {
       Restore nesting(depth_, depth_ + 1);
       if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
@@ -114,7 +126,7 @@ int Parser::compileAtomicElement() {
       break;
     }
     case TK_NUMBER:
-      emitConstant(std::to_string(source_.numberValue()));
+      emitNumber(source_.numberValue());
       break;
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
@@ -159,6 +171,13 @@ int Parser::compileNameTerm() {
 
 void Parser::emitConstant(std::string_view text) {
   pool_.emitFetchConstant(pool_.addConstant(text), code_);
+}
+
+// The constant of a number is its value in decimal, with a "-" when negative.
+void Parser::emitNumber(int32_t value) {
+  std::array<char, std::numeric_limits<int32_t>::digits10 + 2> digits;
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  emitConstant(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 }  // namespace solvane

@@ -51,10 +51,6 @@ inline constexpr std::string_view kUnknownStatementToken =
 inline constexpr std::string_view kStatementSemicolon =
     "Expected semi-colon at end of statement: '%s'";
 inline constexpr std::string_view kFromStatement = "Called from compileStatement";
-inline constexpr std::string_view kAssignmentStartsBadly = "Assignment statement starts badly";
-inline constexpr std::string_view kAssignmentUndefined =
-    "Assignment statement starts with undefined variable name";
-inline constexpr std::string_view kAssignToNonVariable = "Attempt to assign value to non-variable";
 inline constexpr std::string_view kAssignmentEqualSign =
     "Assignment statement missing an equal sign";
 inline constexpr std::string_view kFromAssignment = "Called from CompileVarAssignment";

@@ -65,11 +65,11 @@ class Parser {
   static const KeywordStatement kKeywordStatements[];
   // The rows of kKeywordStatements by their keywords, for the tokenizer.
   static const KeywordIndex kStatementKeywords;
-  int compileStatement();
+  int compileStatement(int token);
   int expectStatementEnd(std::string_view message, std::string_view argument = {});
   int compileCallOrAssignment(CountedText name);  // an interned name
   int compileBlock(std::string_view endingName);
-  int CompileVarAssignment();
+  int CompileVarAssignment(const Definition& target);
   int compileIf();
   int compileWhile();
   int compileBreak();
@@ -81,6 +81,7 @@ class Parser {
   int compileAtomicElement();
   int compileNameTerm();
   void emitConstant(std::string_view text);
+  void emitNumber(int32_t value);
 
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);

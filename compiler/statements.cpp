@@ -33,8 +33,10 @@ constinit const KeywordIndex Parser::kStatementKeywords{kKeywordStatements,
                                                         &KeywordStatement::keyword};
 
 // statement: ( keyword-statement | call | assignment ) ";"
-int Parser::compileStatement() {
-  if (source_.nextToken() != TK_NAME) {
+//
+// The caller has read the statement's first token, `token`.
+int Parser::compileStatement(int token) {
+  if (token != TK_NAME) {
     return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
   }
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
@@ -61,7 +63,7 @@ int Parser::expectStatementEnd(std::string_view message, std::string_view argume
 // call-or-assignment: call | assignment
 //
 // A function's name begins a call, whose result is dropped; a variable's name
-// begins an assignment, which reads the name again.
+// begins an assignment to it.
 int Parser::compileCallOrAssignment(CountedText name) {
   Definition* definition = resolveName(name);
   if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
@@ -73,8 +75,7 @@ int Parser::compileCallOrAssignment(CountedText name) {
   if (!definition->isFrameVariable) {
     return fail(msg::withArgument(msg::kUnknownStatementToken, name));
   }
-  source_.backspaceToken();
-  if (int code = CompileVarAssignment()) return calledFrom(msg::kFromStatement, code);
+  if (int code = CompileVarAssignment(*definition)) return calledFrom(msg::kFromStatement, code);
   return 0;
 }
 
@@ -83,8 +84,8 @@ int Parser::compileBlock(std::string_view endingName) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
-  while (!accept(TK_RBRACE)) {
-    if (int code = compileStatement()) return calledFrom(msg::kFromBlock, code);
+  for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
+    if (int code = compileStatement(token)) return calledFrom(msg::kFromBlock, code);
   }
   if (endingName.empty()) return 0;
   if (isName(source_.nextToken(), endingName)) return 0;
@@ -92,17 +93,15 @@ int Parser::compileBlock(std::string_view endingName) {
 }
 
 // assignment: name ( "=" | "=#" ) expression
-int Parser::CompileVarAssignment() {
-  if (int code = expect(TK_NAME, msg::kAssignmentStartsBadly)) return code;
-  // The name is read again: compileCallOrAssignment has resolved it already.
-  const Definition* target = lookupName(compiler_.lookupScope, source_.tokenText());
-  if (target == nullptr) return fail(msg::kAssignmentUndefined);
-  if (!target->isFrameVariable) return fail(msg::kAssignToNonVariable);
+//
+// The dispatcher has read the name and found it to be the frame variable
+// `target`, so the assignment goes on from the sign.
+int Parser::CompileVarAssignment(const Definition& target) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
   if (int code = compileExpression()) return calledFrom(msg::kFromAssignment, code);
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
-  if (int code = code_.emitStoreVariable(*target, source_)) {
+  if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
   }
   return 0;

@@ -42,9 +42,8 @@ int Parser::compileSwitchStatement() {
       code = compileDefaultLabel(state);
     } else if (!state.inCase) {
       code = fail(msg::kSwitchStartsBadly);
-    } else {
-      source_.backspaceToken();
-      if ((code = compileStatement()) != 0) code = calledFrom(msg::kFromSwitch, code);
+    } else if ((code = compileStatement(token)) != 0) {
+      code = calledFrom(msg::kFromSwitch, code);
     }
     if (code != 0) return code;
   }
