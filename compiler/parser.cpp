@@ -1,6 +1,7 @@
-// The parser's constructor and its diagnostics. A failure reports the token read
-// last, which is why the token helpers in parser.h leave that token as the source
-// delivered it: a look-ahead reads the token and puts it back.
+// The parser's constructor, its diagnostics and what it tells a recorder. A
+// failure reports the token read last, which is why the token helpers in
+// parser.h leave that token as the source delivered it: a look-ahead reads the
+// token and puts it back.
 #include "compiler/parser.h"
 
 #include "compiler/messages.h"
@@ -14,19 +15,8 @@ Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compil
   source_.setKeywords(kStatementKeywords);
 }
 
-Definition* Parser::resolved(Definition* definition) {
-  if (definition != nullptr && recorder != nullptr) {
-    recorder->resolvedName(*definition, source_.tokenLocation());
-  }
-  return definition;
-}
-
-Definition* Parser::resolveName(std::string_view name) {
-  return resolved(lookupName(compiler_.lookupScope, name));
-}
-
-Definition* Parser::resolveName(CountedText name) {
-  return resolved(lookupInternedName(compiler_.lookupScope, name));
+void Parser::recordResolved(const Definition& definition) {
+  recorder->resolvedName(definition, source_.tokenLocation());
 }
 
 int Parser::fail(std::string_view message) {

@@ -14,14 +14,13 @@
 #include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
 #include "program/counted_text.h"
+#include "program/symbol_table.h"
 
 namespace solvane {
 
 class CodeBuffer;
 class ConstantPool;
-class Compiler;
 class NameRecorder;
-struct Definition;
 
 class Parser {
  public:
@@ -127,11 +126,20 @@ class Parser {
   }
 
   // The definition that a name read last resolves to from the lookup scope, or
-  // nullptr; the recorder, if any, is told what it found (parser.cpp).
-  Definition* resolveName(std::string_view name);
-  Definition* resolveName(CountedText interned);
+  // nullptr; the recorder, if any, is told what it found. Inline, as nearly
+  // every term and statement resolves a name.
+  Definition* resolveName(std::string_view name) {
+    return resolved(lookupName(compiler_.lookupScope, name));
+  }
+  Definition* resolveName(CountedText interned) {
+    return resolved(lookupInternedName(compiler_.lookupScope, interned));
+  }
   // Tells the recorder, if any, what the name read last resolved to; returns it.
-  Definition* resolved(Definition* definition);
+  Definition* resolved(Definition* definition) {
+    if (definition != nullptr && recorder != nullptr) recordResolved(*definition);
+    return definition;
+  }
+  void recordResolved(const Definition& definition);
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.
