@@ -318,6 +318,18 @@ constexpr std::array<SystemFunction, kCatalogueSize> kRows = {{
     {"$GET_SPELL_NAME", 1, 380, kTypeString, {kTypeUnnamed}},
 }};
 
+// Every system function's name begins with "$", so a name without it is no row
+// and needs no search: each function that a source declares is looked up here.
+constexpr char kSystemNameStart = '$';
+static_assert(
+    [] {
+      for (const SystemFunction& row : kRows) {
+        if (row.name[0] != kSystemNameStart) return false;
+      }
+      return true;
+    }(),
+    "every row's name begins with the mark of a system function");
+
 // Both searches are answered from indexes built once over the constant rows: the
 // names in a hash table, the sub-ops, which are small numbers, in an array. The
 // sub-op index keeps the first row in table order for each sub-op.
@@ -353,6 +365,7 @@ class CatalogueIndex {
   }
 
   const SystemFunction* findByName(std::string_view name) const {
+    if (name.empty() || name.front() != kSystemNameStart) return nullptr;
     const NameSlots::Slot* slot = byName_.find(hashText(name), sameName(name));
     return slot == nullptr ? nullptr : slot->row;
   }

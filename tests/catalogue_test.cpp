@@ -137,7 +137,8 @@ TEST(Catalogue, TypeColumns) {
 TEST(Catalogue, SearchByNameIsExact) {
   const auto rows = catalogue();
   EXPECT_EQ(findSystemFunction("$SAY"), &rows[12]);
-  for (const char* name : {"$say", "$Say", "SAY", "$SAYX", "$SA", "$SAY ", "", "$"}) {
+  for (const char* name :
+       {"$say", "$Say", "SAY", "$SAYX", "$SA", "$SAY ", "", "$", "SAY$", " $SAY"}) {
     EXPECT_EQ(findSystemFunction(name), nullptr) << name;
   }
   for (const SystemFunction& row : rows) EXPECT_EQ(findSystemFunction(row.name), &row);
