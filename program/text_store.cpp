@@ -7,8 +7,6 @@ namespace solvane {
 
 namespace {
 
-constexpr uint64_t kUnitBytes = 4;
-
 constexpr uint64_t roundUp(uint64_t bytes, uint64_t unit) {
   return (bytes + unit - 1) / unit * unit;
 }
@@ -16,7 +14,8 @@ constexpr uint64_t roundUp(uint64_t bytes, uint64_t unit) {
 }  // namespace
 
 TextStore::Handle TextStore::add(uint32_t tag, std::string_view text) {
-  const uint64_t bytes = roundUp(sizeof tag + CountedText::storedSize(text.size()), kUnitBytes);
+  const uint64_t bytes =
+      roundUp(sizeof tag + CountedText::storedSize(text.size()), uint64_t{1} << kUnitShift);
   if (bytes > end_ - next_) takeBlocks(bytes);
   char* place = bases_[next_ >> kBlockShift] + (next_ & (kBlockBytes - 1));
   std::memcpy(place, &tag, sizeof tag);
@@ -26,8 +25,8 @@ TextStore::Handle TextStore::add(uint32_t tag, std::string_view text) {
   return handle;
 }
 
-// The room left in the last block is given up: a record never straddles two
-// allocations. Its pages were never touched, so they cost no memory.
+// The room left in the last block is given up, as a record never straddles two
+// allocations; the pages of it that no record reached cost no memory.
 void TextStore::takeBlocks(uint64_t bytes) {
   const uint64_t blocks = roundUp(bytes, kBlockBytes) >> kBlockShift;
   if (blocks > (spaceBytes_ - end_) >> kBlockShift ||

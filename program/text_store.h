@@ -4,8 +4,8 @@
 // choosing (the constant pool keeps a constant's index there), so that whoever
 // holds a handle reads the tag and the text from one place.
 //
-// Invariant: a record (tag, then a CountedText) starts on a four-byte boundary,
-// and its handle is its offset in four-byte units in the space of all blocks
+// Invariant: a record (tag, then a CountedText) starts on a two-byte boundary,
+// and its handle is its offset in two-byte units in the space of all blocks
 // taken one after the other. Each block covers kBlockBytes of that space, and
 // bases_[b] is where the bytes of block b begin; a record lies within one block,
 // or within a run of blocks taken together for a record larger than a block, so
@@ -28,8 +28,10 @@ class TextStore {
  public:
   using Handle = uint32_t;
 
-  // Every handle counts four bytes, so the handles reach 16 GiB of records.
-  static constexpr uint64_t kSpaceBytes = uint64_t{1} << 34;
+  // Every handle counts two bytes, so the handles reach 8 GiB of records: a
+  // unit of one byte would stop at 4 GiB, one of four would waste more padding.
+  static constexpr unsigned kUnitShift = 1;
+  static constexpr uint64_t kSpaceBytes = uint64_t{1} << (32 + kUnitShift);
   // Memory is taken a block at a time, or a run of blocks for a longer text.
   static constexpr unsigned kBlockShift = 20;
   static constexpr uint64_t kBlockBytes = uint64_t{1} << kBlockShift;
@@ -51,7 +53,6 @@ class TextStore {
   CountedText text(Handle handle) const { return CountedText::at(record(handle) + kTextOffset); }
 
  private:
-  static constexpr unsigned kUnitShift = 2;
   // The tag, then the length word of the CountedText and its bytes.
   static constexpr std::size_t kTextOffset = sizeof(uint32_t) + CountedText::kLengthBytes;
 

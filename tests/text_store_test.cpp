@@ -69,7 +69,7 @@ TEST(TextStore, ASpaceThatRunsOutRefusesAndKeepsItsRecords) {
   EXPECT_THROW(store.add(8, std::string(TextStore::kBlockBytes, 'x')), std::bad_alloc);
   stored.push_back(add(store, 9, std::string(TextStore::kBlockBytes / 2, 'y')));
   // Its record, with tag, length word and final zero byte, fills the last block.
-  stored.push_back(add(store, 10, std::string(TextStore::kBlockBytes - 12, 'z')));
+  stored.push_back(add(store, 10, std::string(TextStore::kBlockBytes - 9, 'z')));
   EXPECT_THROW(store.add(11, "one byte more"), std::bad_alloc);
   expectKept(store, stored);
 }
