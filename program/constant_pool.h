@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "program/arena.h"
 #include "program/code_words.h"
+#include "program/counted_text.h"
 #include "program/open_hash_table.h"
+#include "program/text_store.h"
 
 namespace solvane {
 
@@ -41,9 +41,9 @@ class ConstantPool {
   void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
 
   uint32_t count() const { return count_; }
-  uint32_t capacity() const { return static_cast<uint32_t>(texts_.size()); }
+  uint32_t capacity() const { return static_cast<uint32_t>(handles_.size()); }
   // The text of a slot below count(), for as long as the pool lives.
-  std::string_view text(uint32_t index) const { return texts_[index]; }
+  std::string_view text(uint32_t index) const { return texts_.text(handles_[index]); }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -53,14 +53,16 @@ class ConstantPool {
 
  private:
   // The index over the texts of slots 1 .. count-1: each slot of the hash table
-  // holds a constant's index (0 for none, as slot 0 is never entered) and the
-  // hash of its text.
+  // holds the hash of a constant's text and the handle of its record in the
+  // store, which holds the constant's index as its tag, so that a search that
+  // finds a constant reads one slot and one record. Handle 0 is slot 0's record,
+  // never entered, so it marks an empty slot.
   struct IndexSlots {
     struct Slot {
-      uint32_t index = 0;
       uint32_t hash = 0;
+      TextStore::Handle handle = 0;
     };
-    static bool isEmpty(const Slot& slot) { return slot.index == 0; }
+    static bool isEmpty(const Slot& slot) { return slot.handle == 0; }
     static uint64_t hashOf(const Slot& slot) { return slot.hash; }
     static constexpr std::size_t kMaxLoadPercent = 75;
   };
@@ -69,19 +71,20 @@ class ConstantPool {
   void grow();
   auto matching(std::string_view text, uint32_t hash) const {
     return [this, text, hash](const IndexSlots::Slot& slot) {
-      return slot.hash == hash && texts_[slot.index] == text;
+      return slot.hash == hash && texts_.text(slot.handle) == text;
     };
   }
 
-  Constant constantAt(uint32_t index) const {
-    return {.index = static_cast<int32_t>(index), .text = texts_[index]};
+  Constant constantAt(TextStore::Handle handle) const {
+    return {.index = static_cast<int32_t>(texts_.tag(handle)), .text = texts_.text(handle)};
   }
 
-  // `capacity` slots, grown by the pool's own rule; slot i holds the text of
-  // the constant of index i, empty at and past count. The texts never move.
-  std::deque<CountedText> texts_;
+  // The texts of the constants, each tagged with its index; they never move.
+  TextStore texts_;
+  // `capacity` slots, grown by the pool's own rule; slot i holds the handle of
+  // the constant of index i, 0 at and past count.
+  std::deque<TextStore::Handle> handles_;
   uint32_t count_ = 1;
-  Arena storage_;
   OpenHashTable<IndexSlots> indexOfText_;
 };
 

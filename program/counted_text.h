@@ -19,11 +19,13 @@ namespace solvane {
 
 class CountedText {
  public:
+  static constexpr std::size_t kLengthBytes = sizeof(uint32_t);
+
   // The bytes a text of this length takes in a store, its length word included.
   // A text too long for the word cannot be stored, like one too large for memory.
   static std::size_t storedSize(std::size_t length) {
     if (length > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
-    return sizeof(uint32_t) + length + 1;
+    return kLengthBytes + length + 1;
   }
 
   CountedText() = default;  // the empty text, with no bytes at all
@@ -37,6 +39,8 @@ class CountedText {
     bytes[text.size()] = '\0';
     return CountedText(bytes);
   }
+  // The handle that store returned, found again from the first byte of the text.
+  static CountedText at(const char* bytes) { return CountedText(bytes); }
 
   const char* data() const { return bytes_; }
   std::size_t size() const { return bytes_ == nullptr ? 0 : storedLength(); }

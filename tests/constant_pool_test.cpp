@@ -103,6 +103,18 @@ TEST(ConstantPool, ManyConstantsKeepTheirIndexesThroughGrowth) {
   EXPECT_EQ(pool.addConstant("new").index, static_cast<int32_t>(kTexts + 1));
 }
 
+// The listing and the module writer read texts through views taken long before.
+TEST(ConstantPool, AViewOfATextOutlivesAnyGrowth) {
+  ConstantPool pool;
+  const std::string_view first = pool.text(pool.addConstant("first").index);
+  const std::string_view empty = pool.constantText(0);
+  for (int i = 0; i < 100000; ++i) pool.addConstant(std::to_string(i) + " more");
+  EXPECT_EQ(pool.text(1).data(), first.data());
+  EXPECT_EQ(first, "first");
+  EXPECT_EQ(pool.constantText(0).data(), empty.data());
+  EXPECT_EQ(pool.addConstant("first").text.data(), first.data());
+}
+
 TEST(ConstantPool, EmitFetchConstantUsesTheSlotIndex) {
   ConstantPool pool;
   CodeBuffer code;
