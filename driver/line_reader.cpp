@@ -59,51 +59,51 @@ bool SourceLineReader::readable() {
   return !(readError_ && position_ == end_);
 }
 
-// Each step copies the run up to the first byte that needs care, searching only
-// for the newline: a newline ends the chunk after it, the 999th character ends
-// it, a NUL byte ends it unless it opens it, and a carriage return folds into
-// the newline after it or is kept as it is.
+// Each step searches only for the newline, up to the first byte that needs
+// care: a newline ends the chunk after it, the 999th character ends it, a NUL
+// byte ends it unless it opens it, and a carriage return folds into the newline
+// after it or is kept as it is.
 const char* SourceLineReader::readSourceLine() {
   if (failed_) return nullptr;
   refill();
+  const std::size_t start = position_;
+  // At the end of what was read, a read error tells the end from a failure.
+  if (start == end_) return readError_ ? fail() : nullptr;
   const char* const block = block_.data();
-  const std::size_t end = end_;
-  const std::size_t limit = std::min(end, position_ + kChunkLimit);
-  std::size_t length = 0;
+  const std::size_t limit = std::min(end_, start + kChunkLimit);
+  // A NUL byte opening the chunk is one of its characters.
+  position_ = block[start] == '\0' ? start + 1 : start;
   for (;;) {
     const std::size_t stop = std::min({next('\r', nextReturn_), next('\0', nextNul_), limit});
     const char* run = block + position_;
-    const void* newline = std::memchr(run, '\n', stop - position_);
-    const std::size_t taken =
-        newline == nullptr ? stop - position_ : static_cast<const char*>(newline) - run + 1;
-    std::memcpy(lineBuffer_ + length, run, taken);
-    length += taken;
-    position_ += taken;
-    if (newline != nullptr) break;
+    if (const void* newline = std::memchr(run, '\n', stop - position_)) {
+      const std::size_t cut = static_cast<const char*>(newline) - block + 1;
+      return cutChunk(start, cut, cut);
+    }
     if (stop == limit) {
       // Cut short by the end of what was read: after a read error, the rest of
       // the chunk is missing.
-      if (stop == end && length < kChunkLimit && readError_) return fail();
-      break;
+      if (stop == end_ && stop - start < kChunkLimit && readError_) return fail();
+      return cutChunk(start, stop, stop);
     }
-    if (block[stop] == '\0') {
-      if (length > 0) break;
-      lineBuffer_[length++] = '\0';
-      ++position_;
-      continue;
+    if (block[stop] == '\0') return cutChunk(start, stop, stop);
+    const std::size_t after = stop + 1;
+    if (after == end_ && readError_) return fail();
+    if (after < end_ && block[after] == '\n') {
+      block_[stop] = '\n';
+      return cutChunk(start, after, after + 1);
     }
-    ++position_;
-    if (position_ == end && readError_) return fail();
-    if (position_ < end && block[position_] == '\n') {
-      lineBuffer_[length++] = '\n';
-      ++position_;
-      break;
-    }
-    lineBuffer_[length++] = '\r';
+    position_ = after;
   }
-  if (length == 0) return nullptr;
-  lineBuffer_[length] = '\0';
-  return lineBuffer_;
+}
+
+const char* SourceLineReader::cutChunk(std::size_t start, std::size_t cut, std::size_t next) {
+  coveredAt_ = cut;
+  coveredByte_ = block_[cut];
+  covered_ = true;
+  block_[cut] = '\0';
+  position_ = next;
+  return block_.data() + start;
 }
 
 LineReader makeReadSourceLine(SourceLineReader& reader, std::string path) {

@@ -1,5 +1,5 @@
-// The LineReader over a source: the next chunk of at most 999 characters in a
-// 1000-byte line buffer, ending after a newline. The source is read as text in
+// The LineReader over a source: the next chunk of at most 999 characters,
+// ending after a newline, as in a 1000-byte line buffer. The source is read as text in
 // the same way on every platform: each CR LF pair is one newline, folded before
 // the text is cut into chunks. A chunk also ends right before a NUL byte, so that
 // the NUL is the first byte of the next chunk, where the compiler sees it.
@@ -15,13 +15,18 @@ namespace solvane {
 
 // The source is read in large blocks, and the chunks are cut from a block with
 // one search for the newline each: the carriage returns and NUL bytes, which
-// need care, are searched once for the rest of the block and remembered.
+// need care, are searched once for the rest of the block and remembered. A
+// chunk is handed out where it stands in the block, ended by a 0 written over
+// the byte after it, which the next call puts back; a CR LF pair that ends a
+// chunk is folded where it stands too, as the pair is read only once.
 //
 // Invariant: position_ <= end_ <= block_.size(); [position_, end_) is read but
-// not yet cut. nextReturn_ and nextNul_ are each either below position_ (not
-// known) or the first position at or after position_ holding that byte, or
-// end_ when the block holds none there. While the file may give more, the
-// block holds a whole chunk and the byte after it from position_ on.
+// not yet cut, except that the byte at coveredAt_ holds the 0 that ends the
+// chunk handed out last while covered_ is set. nextReturn_ and nextNul_ are
+// each either below position_ (not known) or the first position at or after
+// position_ holding that byte, or end_ when the block holds none there. While
+// the file may give more, the block holds a whole chunk and the byte after it
+// from position_ on.
 class SourceLineReader {
  public:
   static constexpr std::size_t kLineBufferSize = 1000;
@@ -41,9 +46,14 @@ class SourceLineReader {
   bool readFailed() const { return failed_; }
 
  private:
-  // Keeps the unread bytes and reads more behind them, unless the block holds
-  // a chunk and the byte after it already or the file has given all it has.
+  // Puts back the byte that the last chunk's 0 covers, then keeps the unread
+  // bytes and reads more behind them, unless the block holds a chunk and the
+  // byte after it already or the file has given all it has.
   void refill() {
+    if (covered_) {
+      block_[coveredAt_] = coveredByte_;
+      covered_ = false;
+    }
     if (!fileEnded_ && end_ - position_ < kLineBufferSize) readMore();
   }
   void readMore();
@@ -51,6 +61,8 @@ class SourceLineReader {
   std::size_t find(char byte) const;
   // The same, searched only when `known` lies behind position_.
   std::size_t next(char byte, std::size_t& known);
+  // Hands out the chunk from `start` to `cut`, and goes on at `next`.
+  const char* cutChunk(std::size_t start, std::size_t cut, std::size_t next);
   // Marks the source as failed, for good; returns the null chunk.
   const char* fail();
 
@@ -63,7 +75,11 @@ class SourceLineReader {
   bool fileEnded_ = true;  // nothing more to read: the end, or a read error
   bool readError_ = false;
   bool failed_ = false;
-  char lineBuffer_[kLineBufferSize];
+  // The end of the block, or of a text held in memory, may be covered too:
+  // the string's own terminator is a 0 already.
+  bool covered_ = false;
+  std::size_t coveredAt_ = 0;
+  char coveredByte_ = '\0';
 };
 
 // The driver's LineReader over a source file: the chunks of `reader`. A read

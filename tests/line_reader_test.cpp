@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -88,12 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NulBytes, ChunkTest,
-    ::testing::Values(ChunkCase{"InsideALine", "abc\0def\n"s, {"abc", "\0def\n"s}},
-                      ChunkCase{"Adjacent", "\0\0x"s, {"\0"s, "\0x"s}},
-                      ChunkCase{"Last", "a\n\0"s, {"a\n", "\0"s}},
-                      ChunkCase{"AfterAReturn", "a\r\0\n"s, {"a\r", "\0\n"s}},
-                      ChunkCase{
-                          "AtTheLimit", repeat('a', 999) + "\0b"s, {repeat('a', 999), "\0b"s}}),
+    ::testing::Values(
+        ChunkCase{"InsideALine", "abc\0def\n"s, {"abc", "\0def\n"s}},
+        ChunkCase{"Adjacent", "\0\0x"s, {"\0"s, "\0x"s}},
+        ChunkCase{"Last", "a\n\0"s, {"a\n", "\0"s}},
+        ChunkCase{"AfterAReturn", "a\r\0\n"s, {"a\r", "\0\n"s}},
+        ChunkCase{"AtTheLimit", repeat('a', 999) + "\0b"s, {repeat('a', 999), "\0b"s}},
+        // The NUL is one of the 999 characters of the chunk it opens.
+        ChunkCase{"OpensALongLine", "\0"s + repeat('a', 1000), {"\0"s + repeat('a', 998), "aa"}}),
     [](const auto& info) { return info.param.name; });
 
 // A temporary file holding the given bytes, open for reading from its start.
@@ -152,6 +156,79 @@ TEST(FileLineReaderTest, ReadsAFileAsTextHeldInMemoryIsRead) {
     joined += chunk;
   }
   EXPECT_EQ(joined, folded(text));
+}
+
+// The chunks worked out the plain way: CR LF pairs folded first, then a chunk
+// ends after a newline, at its 999th character, or right before a NUL byte that
+// does not open it.
+Chunks plainChunks(const std::string& text) {
+  Chunks chunks;
+  std::string chunk;
+  for (const char c : folded(text)) {
+    if (c == '\0' && !chunk.empty()) chunks.push_back(std::exchange(chunk, {}));
+    chunk += c;
+    if (c == '\n' || chunk.size() == 999) chunks.push_back(std::exchange(chunk, {}));
+  }
+  if (!chunk.empty()) chunks.push_back(chunk);
+  return chunks;
+}
+
+Chunks fileChunksOf(const std::string& text) {
+  std::FILE* file = fileWith(text);
+  if (file == nullptr) return {"no temporary file"};
+  SourceLineReader reader{file};
+  Chunks chunks = chunksOf(reader);
+  if (reader.readFailed()) chunks.push_back("read failed");
+  std::fclose(file);
+  return chunks;
+}
+
+// Chunks are handed out where they stand in the block, so the bytes that need
+// care are tried at every distance from a block's edges: lines of every length
+// up to beyond the limit, with returns, pairs and NUL bytes among them.
+TEST(FileLineReaderTest, ChunksAreThoseOfThePlainRulesAcrossBlocks) {
+  std::mt19937 random(12);
+  const char rare[] = {'\r', '\0', '\n'};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    while (text.size() < (3u << 16)) {
+      const std::size_t length = random() % 1300;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += random() % 40 == 0 ? rare[random() % 3] : 'a';
+      }
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round % 2 == 1) text.pop_back();  // a last line with no newline
+    if (round == 2) text[0] = '\0';
+    const Chunks expected = plainChunks(text);
+    EXPECT_EQ(chunksOf(text), expected);
+    EXPECT_EQ(fileChunksOf(text), expected);
+  }
+}
+
+// The last chunk may end at the very end of a full block, or of the text.
+TEST(FileLineReaderTest, LastChunkMayEndAtTheEndOfTheBlock) {
+  for (const std::size_t size : {(1u << 16) - 1, 1u << 16, (1u << 16) + 1, 2u << 16}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    while (text.size() + 1000 < size) text += repeat('b', 499) + "\n";
+    text += repeat('c', size - text.size());
+    const Chunks expected = plainChunks(text);
+    EXPECT_EQ(chunksOf(text), expected);
+    EXPECT_EQ(fileChunksOf(text), expected);
+  }
+}
+
+// A CR LF pair is folded where it stands in the block; the chunks after it
+// and a text read again are not changed by that.
+TEST(FileLineReaderTest, PairFoldedInPlaceLeavesTheRestAsItWas) {
+  const std::string text = "a\r\nb\r\r\n\r\n\0\r\nc\r"s;
+  const Chunks expected{"a\n", "b\r\n", "\n", "\0\n"s, "c\r"};
+  EXPECT_EQ(plainChunks(text), expected);
+  EXPECT_EQ(chunksOf(text), expected);
+  EXPECT_EQ(fileChunksOf(text), expected);
+  EXPECT_EQ(chunksOf(text), expected);
 }
 
 TEST(FileLineReaderTest, EmptyFileIsReadableAndEndsAtOnce) {
