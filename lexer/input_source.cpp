@@ -43,7 +43,7 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   pushedToken_ = 0;
   lastToken_ = 0;
   lastTokenAtEnd_ = false;
-  badEndPushed_ = false;
+  backspaceable_ = 0;
   lineStart_ = 0;
   previousLineStart_ = 0;
   tokenStart_ = 0;
@@ -137,10 +137,18 @@ void InputSource::scanHex() {
 int InputSource::scanString() {
   startText(nullptr, 0);
   for (;;) {
-    // The characters that need no care are taken in one run.
+    // The characters that need no care are taken in one run, and so are the
+    // closing quote and an escape that lie in the chunk.
     const char* end = cursor_;
     while (!kEndsPlainRun[static_cast<unsigned char>(*end)]) ++end;
     if (end != cursor_) appendText(cursor_, end);
+    const char escaped = end[0] == '\\' ? end[1] : '\0';
+    if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
+      appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);
+      cursor_ = end + 2;
+      canUnget_ = true;
+      continue;
+    }
     cursor_ = end;
     unsigned char c = getChar();
     if (c == '\\') {

@@ -68,12 +68,12 @@ class InputSource {
   // puts back a token at almost every step, so a token put back is taken again
   // without a call.
   int nextToken() {
-    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return takePushedToken();
-    return nextTokenSlowly();
+    if (pushedToken_ == 0) return scanToken(true);
+    return takePushedToken(true);
   }
   void backspaceToken() {
-    if (pushedToken_ == 0 && !badEndPushed_ && lastToken_ != TK_END) {
-      pushedToken_ = lastToken_;
+    if (backspaceable_ != 0) {
+      pushedToken_ = std::exchange(backspaceable_, 0);
       return;
     }
     backspaceTokenSlowly();
@@ -81,8 +81,8 @@ class InputSource {
   // The next token, left for nextToken to deliver again: the same as reading it
   // and putting it back, but a token already put back is only looked at.
   int peekToken() {
-    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return pushedToken_;
-    const int token = nextTokenSlowly();
+    if (pushedToken_ > 0) return pushedToken_;
+    const int token = nextToken();
     backspaceToken();
     return token;
   }
@@ -126,9 +126,13 @@ class InputSource {
 
   unsigned char getCharSlowly();
   bool nextChunk();
-  int nextTokenSlowly();
   void backspaceTokenSlowly();
-  int takePushedToken() { return delivered(std::exchange(pushedToken_, 0)); }
+  // A token put back is the one delivered last, so only the slot changes.
+  int takePushedToken(bool passDirectives) {
+    if (pushedToken_ < 0) return takeHeldToken(passDirectives);
+    backspaceable_ = std::exchange(pushedToken_, 0);
+    return backspaceable_;
+  }
 
   // The position of a byte of the current chunk; see lineStart_.
   int64_t positionOf(const char* at) const { return at - chunk_; }
@@ -203,14 +207,34 @@ class InputSource {
   void appendToBuffer(const char* bytes, std::size_t size);
   void keepText();
 
-  // The tokenizer's steps.
-  int readToken(bool passDirectives);
+  // The tokenizer's steps. scanToken takes the common tokens and hands each
+  // other kind to a function of its own, so that it stays small.
+  int takeHeldToken(bool passDirectives);
   void applyDirective();
   int scanToken(bool passDirectives);
-  // The token delivered, which is not the real end of the source.
+  int scanRareToken(const char* at, bool passDirectives);
+  int scanName(const char* at);
+  int scanNumber(const char* at);
+  int scanStringToken(const char* at);
+  int scanOperatorToken(const char* at);
+  // The token that begins at `at`, whose first byte has been read.
+  void startToken(const char* at) {
+    tokenStart_ = positionOf(at);
+    startText(at, 1);
+    cursor_ = at + 1;
+  }
+  // The token scanned, which ends at the cursor.
+  int finished(int token) {
+    tokenEnd_ = positionOf(cursor_);
+    return delivered(token);
+  }
+  // The token delivered, which is not the real end of the source; it may be
+  // put back at once unless it is a bad token (TK_END is 0). A directive is
+  // not, which its scan says itself.
   int delivered(int token) {
     lastToken_ = token;
     lastTokenAtEnd_ = false;
+    backspaceable_ = token;
     return token;
   }
   const char* skipSpaceRun(const char* at);
@@ -242,14 +266,20 @@ class InputSource {
   bool textInBuffer_ = false;
   int keyword_ = KeywordIndex::kNone;
   const KeywordIndex* keywords_ = nullptr;
+  // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
+  // delivers again at once, or one of the two put back that need more care, a
+  // directive and a bad token (which reads as TK_END). backspaceable_ is the
+  // token delivered last while backspaceToken may simply put it back, and 0
+  // otherwise.
+  static constexpr int32_t kHeldDirective = -1;
+  static constexpr int32_t kHeldBadEnd = -2;
   int32_t pushedToken_ = 0;
+  int32_t backspaceable_ = 0;
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 
   // The token delivered last is the end of input itself, not a bad token.
   bool lastTokenAtEnd_ = false;
-  // A TK_END for a bad token is kept by backspaceToken like any other token.
-  bool badEndPushed_ = false;
 
   // Token locations, as positions relative to the current chunk's first byte.
   // Those of earlier chunks are negative; a line may run through any number of

@@ -121,9 +121,10 @@ constexpr std::array<Continuations, 256> makeContinuations() {
 
 constexpr std::array<Continuations, 256> kContinuations = makeContinuations();
 
-// What the first character of a token begins; kAlone is a token of its own,
-// and kEnd the 0 of a NUL byte or of the end of input.
-enum class Start : uint8_t { kAlone, kName, kDigit, kZero, kQuote, kHash, kOperator, kEnd };
+// What the first character of a token begins; kAlone is a token of its own.
+// kRare is what may lead to no token at all: the 0 at the end of a chunk, a
+// comment and a directive, besides a NUL byte, "/" and "#" as tokens.
+enum class Start : uint8_t { kAlone, kName, kNumber, kQuote, kOperator, kRare };
 
 constexpr std::array<Start, 256> makeStarts() {
   std::array<Start, 256> starts{};
@@ -132,11 +133,9 @@ constexpr std::array<Start, 256> makeStarts() {
     if (row.plain != 0 || row.second[0] != 0) starts[c] = Start::kOperator;
     if ((kClasses[c] & kNameStart) != 0) starts[c] = Start::kName;
   }
-  for (int c = '1'; c <= '9'; ++c) starts[c] = Start::kDigit;
-  starts['0'] = Start::kZero;
+  for (int c = '0'; c <= '9'; ++c) starts[c] = Start::kNumber;
   starts['"'] = Start::kQuote;
-  starts['#'] = Start::kHash;
-  starts[0] = Start::kEnd;
+  for (const unsigned char c : {'\0', '/', '#'}) starts[c] = Start::kRare;
   return starts;
 }
 
@@ -151,7 +150,7 @@ void InputSource::scanNameRest() {
 
 // Passes over the white space from `at` on in the current chunk, counting its
 // newlines, and returns the byte after it.
-const char* InputSource::skipSpaceRun(const char* at) {
+inline const char* InputSource::skipSpaceRun(const char* at) {
   for (; isSpace(static_cast<unsigned char>(*at)); ++at) {
     if (*at == '\n') countNewline(at);
   }
@@ -207,63 +206,111 @@ SourceLocation InputSource::tokenLocation() const {
   return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
 }
 
-// Recognises the next token from characters. Comments are passed over, and
-// with `passDirectives` also directives, whose "#PUBLIC" is applied.
-inline int InputSource::scanToken(bool passDirectives) {
-  for (;;) {
-    const char* const at = skipSpace();
-    const unsigned char c = static_cast<unsigned char>(*at);
-    tokenStart_ = positionOf(at);
-    startText(at, 1);
-    cursor_ = at + 1;
-    int token = kCharacterTokens[c];
-    switch (kStarts[c]) {
-      case Start::kAlone:
-        break;
-      case Start::kName:
-        scanNameRest();
-        keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
-        token = TK_NAME;
-        break;
-      case Start::kDigit:
-        scanDecimal(c);
-        token = TK_NUMBER;
-        break;
-      case Start::kZero: {
-        const unsigned char next = lookAhead();
-        if (next == 'x' || next == 'X') {
-          ++cursor_;
-          scanHex();
-        } else {
-          scanDecimal(c);
-        }
-        token = TK_NUMBER;
-        break;
-      }
-      case Start::kQuote:
-        return delivered(scanString());
-      case Start::kHash:
-        token = TK_HASH;
-        if (!isNameStart(lookAhead())) break;
-        scanNameRest();
-        if (!passDirectives) {
-          token = TK_DIRECTIVE;
-          break;
-        }
-        applyDirective();
-        continue;
-      case Start::kOperator:
-        token = scanOperator(c);
-        if (token != TK_COMMENT) break;
-        readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
-                  [](const char*, const char*) {});
-        continue;
-      case Start::kEnd:
-        return scanEnd(at);
-    }
-    tokenEnd_ = positionOf(cursor_);
-    return delivered(token);
+// Recognises the next token from characters. The common tokens are taken
+// here or by a function that ends the scan, with no call that returns here, so
+// that this stays a short path; comments and directives are passed over by
+// scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
+// applied.
+int InputSource::scanToken(bool passDirectives) {
+  const char* const at = skipSpaceRun(cursor_);
+  const unsigned char c = static_cast<unsigned char>(*at);
+  switch (kStarts[c]) {
+    case Start::kAlone:
+      startToken(at);
+      tokenEnd_ = tokenStart_ + 1;
+      return delivered(kCharacterTokens[c]);
+    case Start::kName:
+      return scanName(at);
+    case Start::kNumber:
+      return scanNumber(at);
+    case Start::kQuote:
+      return scanStringToken(at);
+    case Start::kOperator:
+      return scanOperatorToken(at);
+    case Start::kRare:
+      break;
   }
+  return scanRareToken(at, passDirectives);
+}
+
+// The end of a chunk, a NUL byte, "/" and "#": each may be passed over, and
+// then the scan goes on from the byte after it. What it reaches then begins no
+// rare token, so scanToken does not come back here.
+int InputSource::scanRareToken(const char* at, bool passDirectives) {
+  for (;; at = skipSpace()) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c == 0 && atChunkEnd(at)) {
+      cursor_ = at;
+      // The text of the token before is not kept for the chunks to come.
+      startText(nullptr, 0);
+      if (!nextChunk()) return scanEnd(cursor_);
+      continue;
+    }
+    if (kStarts[c] != Start::kRare) {
+      cursor_ = at;
+      return scanToken(passDirectives);
+    }
+    if (c == 0) return scanEnd(at);
+    startToken(at);
+    if (c == '/') {
+      const int token = scanOperator(c);
+      if (token != TK_COMMENT) return finished(token);
+      readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
+                [](const char*, const char*) {});
+      continue;
+    }
+    if (!isNameStart(lookAhead())) return finished(TK_HASH);
+    scanNameRest();
+    if (!passDirectives) {
+      finished(TK_DIRECTIVE);
+      backspaceable_ = 0;
+      return TK_DIRECTIVE;
+    }
+    applyDirective();
+  }
+}
+
+// A name that lies in one chunk, as most do, is taken in one run.
+int InputSource::scanName(const char* at) {
+  tokenStart_ = positionOf(at);
+  const char* end = at + 1;
+  while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+  startText(at, static_cast<std::size_t>(end - at));
+  cursor_ = end;
+  canUnget_ = false;
+  if (atChunkEnd(end)) {
+    scanNameRest();
+  } else if (*end == '\n') {
+    countNewline(end);
+  }
+  keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
+  return finished(TK_NAME);
+}
+
+// A 0 followed by "x" or "X" begins a hexadecimal number.
+int InputSource::scanNumber(const char* at) {
+  startToken(at);
+  const unsigned char first = static_cast<unsigned char>(*at);
+  if (first == '0') {
+    const unsigned char next = lookAhead();
+    if (next == 'x' || next == 'X') {
+      ++cursor_;
+      scanHex();
+      return finished(TK_NUMBER);
+    }
+  }
+  scanDecimal(first);
+  return finished(TK_NUMBER);
+}
+
+int InputSource::scanStringToken(const char* at) {
+  startToken(at);
+  return delivered(scanString());
+}
+
+int InputSource::scanOperatorToken(const char* at) {
+  startToken(at);
+  return finished(scanOperator(static_cast<unsigned char>(*at)));
 }
 
 // Only an operator may go on into a second character, and a comparison into a
@@ -290,17 +337,13 @@ int InputSource::scanOperator(unsigned char first) {
   return kCharacterTokens[first];
 }
 
-// The token put back, if any, or the next one scanned; with `passDirectives`,
-// a directive put back is applied and passed over too.
-inline int InputSource::readToken(bool passDirectives) {
-  if (pushedToken_ != 0) {
-    const int token = takePushedToken();
-    if (!passDirectives || token != TK_DIRECTIVE) return token;
-    applyDirective();
-  } else if (badEndPushed_) {
-    badEndPushed_ = false;
-    return delivered(TK_END);
-  }
+// A directive put back is applied and passed over again with
+// `passDirectives`.
+int InputSource::takeHeldToken(bool passDirectives) {
+  const int32_t held = std::exchange(pushedToken_, 0);
+  if (held == kHeldBadEnd) return delivered(TK_END);
+  if (!passDirectives) return TK_DIRECTIVE;
+  applyDirective();
   return scanToken(passDirectives);
 }
 
@@ -309,25 +352,23 @@ void InputSource::applyDirective() {
 }
 
 int InputSource::getToken() {
-  return readToken(false);
-}
-
-int InputSource::nextTokenSlowly() {
-  return readToken(true);
+  if (pushedToken_ != 0) return takePushedToken(false);
+  return scanToken(false);
 }
 
 // One token of lookahead. The end of input is not stored, so it is scanned
 // again; a bad token that also reads as TK_END is kept, so that it is reported
-// where it stands instead of vanishing.
+// where it stands instead of vanishing; a directive that getToken delivered is
+// kept too.
 void InputSource::backspaceTokenSlowly() {
-  if (pushedToken_ != 0 || badEndPushed_) {
+  if (pushedToken_ != 0) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken_ == TK_END) {
-    badEndPushed_ = !lastTokenAtEnd_;
-  } else {
-    pushedToken_ = lastToken_;
+  if (lastToken_ == TK_DIRECTIVE) {
+    pushedToken_ = kHeldDirective;
+  } else if (!lastTokenAtEnd_) {
+    pushedToken_ = kHeldBadEnd;
   }
 }
 
