@@ -1,5 +1,5 @@
-// Characters of the source: chunks from the LineReader delivered one byte at a
-// time with one byte of pushback, and the numbers and strings that take more
+// Characters of the source: blocks of chunks from the LineReader delivered one
+// byte at a time with one byte of pushback, and the numbers and strings that take more
 // than one character of care.
 #include "lexer/input_source.h"
 
@@ -30,10 +30,9 @@ constexpr std::array<bool, 256> kEndsPlainRun = [] {
 void InputSource::initSource(LineReader reader, MessageSink sink) {
   lineReader_ = std::move(reader);
   messageSink = std::move(sink);
-  lineText_ = kNoText;
-  chunk_ = kNoText;
-  cursor_ = kNoText;
-  chunkOpensWithNul_ = false;
+  block_ = blockEnd_ = cursor_ = lookedAt_ = kNoText;
+  blockInHand_ = false;
+  readerEnded_ = false;
   canUnget_ = false;
   lineNumber_ = 1;
   messageCount_ = 0;
@@ -51,10 +50,10 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   reports_.clear();
 }
 
-// A newline to count, the end of a chunk and the end of input.
+// A newline to count, the end of a block and the end of input.
 unsigned char InputSource::getCharSlowly() {
-  while (atChunkEnd(cursor_)) {
-    if (!nextChunk()) {
+  while (atBlockEnd(cursor_)) {
+    if (!nextBlock()) {
       canUnget_ = false;
       return 0;
     }
@@ -66,27 +65,27 @@ unsigned char InputSource::getCharSlowly() {
   return c;
 }
 
-// Replaces the chunk that has been read to its end by the next; false at the
+// Replaces the block that has been read to its end by the next; false at the
 // end of input, which stays the end.
-bool InputSource::nextChunk() {
+bool InputSource::nextBlock() {
   if (atEnd_) return false;
   if (!lineReader_) {
     reportError(kNoInput, 0);
     atEnd_ = true;
     return false;
   }
-  // The reader may reuse the chunk's memory for the next.
+  // The reader may reuse the block's memory for the next.
   if (!tokenText_.empty()) keepText();
   rebasePositions(positionOf(cursor_));
-  lineText_ = lineReader_(0);
-  if (lineText_ == nullptr) {
-    atEnd_ = true;
-    chunk_ = cursor_ = kNoText;
-    chunkOpensWithNul_ = false;
+  const std::string_view block = lineReader_.nextBlock();
+  block_ = blockEnd_ = cursor_ = lookedAt_ = block.empty() ? kNoText : block.data();
+  if (block.empty()) {
+    atEnd_ = readerEnded_ = true;
+    blockInHand_ = false;
     return false;
   }
-  chunk_ = cursor_ = lineText_;
-  chunkOpensWithNul_ = *lineText_ == '\0';
+  blockEnd_ = block_ + block.size();
+  blockInHand_ = true;
   return true;
 }
 
@@ -138,7 +137,7 @@ int InputSource::scanString() {
   startText(nullptr, 0);
   for (;;) {
     // The characters that need no care are taken in one run, and so are the
-    // closing quote and an escape that lie in the chunk.
+    // closing quote and an escape that lie in the block.
     const char* end = cursor_;
     while (!kEndsPlainRun[static_cast<unsigned char>(*end)]) ++end;
     if (end != cursor_) appendText(cursor_, end);
@@ -161,7 +160,7 @@ int InputSource::scanString() {
       tokenEnd_ = positionOf(cursor_);
       return TK_STRING;
     } else if (c != kNewline && c != 0) {
-      // The first character of a chunk, which the run could not reach.
+      // The first character of a block, which the run could not reach.
       appendText(cursor_ - 1, cursor_);
       continue;
     }

@@ -122,7 +122,7 @@ constexpr std::array<Continuations, 256> makeContinuations() {
 constexpr std::array<Continuations, 256> kContinuations = makeContinuations();
 
 // What the first character of a token begins; kAlone is a token of its own.
-// kRare is what may lead to no token at all: the 0 at the end of a chunk, a
+// kRare is what may lead to no token at all: the 0 at the end of a block, a
 // comment and a directive, besides a NUL byte, "/" and "#" as tokens.
 enum class Start : uint8_t { kAlone, kName, kNumber, kQuote, kOperator, kRare };
 
@@ -148,7 +148,7 @@ void InputSource::scanNameRest() {
   readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
 }
 
-// Passes over the white space from `at` on in the current chunk, counting its
+// Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it.
 inline const char* InputSource::skipSpaceRun(const char* at) {
   for (; isSpace(static_cast<unsigned char>(*at)); ++at) {
@@ -158,17 +158,17 @@ inline const char* InputSource::skipSpaceRun(const char* at) {
 }
 
 // Returns where the next token begins without reading it: a byte of the
-// current chunk, or the 0 of a NUL byte or of the end of input. White space
-// that runs to the end of a chunk goes on in the next.
+// current block, or the 0 of a NUL byte or of the end of input. White space
+// that runs to the end of a block goes on in the next.
 inline const char* InputSource::skipSpace() {
   const char* const at = skipSpaceRun(cursor_);
-  if (!atChunkEnd(at)) return at;
+  if (!atBlockEnd(at)) return at;
   cursor_ = at;
-  // The text of the token before is not kept for the chunks to come.
+  // The text of the token before is not kept for the blocks to come.
   startText(nullptr, 0);
-  while (nextChunk()) {
+  while (nextBlock()) {
     cursor_ = skipSpaceRun(cursor_);
-    if (!atChunkEnd(cursor_)) break;
+    if (!atBlockEnd(cursor_)) break;
   }
   return cursor_;
 }
@@ -233,17 +233,17 @@ int InputSource::scanToken(bool passDirectives) {
   return scanRareToken(at, passDirectives);
 }
 
-// The end of a chunk, a NUL byte, "/" and "#": each may be passed over, and
+// The end of a block, a NUL byte, "/" and "#": each may be passed over, and
 // then the scan goes on from the byte after it. What it reaches then begins no
 // rare token, so scanToken does not come back here.
 int InputSource::scanRareToken(const char* at, bool passDirectives) {
   for (;; at = skipSpace()) {
     const unsigned char c = static_cast<unsigned char>(*at);
-    if (c == 0 && atChunkEnd(at)) {
+    if (atBlockEnd(at)) {
       cursor_ = at;
-      // The text of the token before is not kept for the chunks to come.
+      // The text of the token before is not kept for the blocks to come.
       startText(nullptr, 0);
-      if (!nextChunk()) return scanEnd(cursor_);
+      if (!nextBlock()) return scanEnd(cursor_);
       continue;
     }
     if (kStarts[c] != Start::kRare) {
@@ -270,15 +270,15 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
   }
 }
 
-// A name that lies in one chunk, as most do, is taken in one run.
+// A name that lies in one block, as most do, is taken in one run.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
   while (isNameChar(static_cast<unsigned char>(*end))) ++end;
   startText(at, static_cast<std::size_t>(end - at));
-  cursor_ = end;
+  cursor_ = lookedAt_ = end;
   canUnget_ = false;
-  if (atChunkEnd(end)) {
+  if (atBlockEnd(end)) {
     scanNameRest();
   } else if (*end == '\n') {
     countNewline(end);

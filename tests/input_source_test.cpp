@@ -31,7 +31,7 @@ TEST_F(InputSourceTest, ChunksArriveAsOneStreamAndNewlinesAreCounted) {
   EXPECT_EQ(drain(source), "abc\nde\nf");
   // The last line has no newline, so it does not advance the count.
   EXPECT_EQ(source.lineNumber(), 3);
-  EXPECT_EQ(InputSourceProbe::lineText(source), nullptr);
+  EXPECT_EQ(InputSourceProbe::chunkShown(source), "(null)");
   EXPECT_EQ(source.getChar(), 0);
   EXPECT_TRUE(InputSourceProbe::atEnd(source));
 }

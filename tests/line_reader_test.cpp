@@ -336,21 +336,21 @@ struct FatalExit : std::runtime_error {
   throw FatalExit(status);
 }
 
-// The driver's LineReader ends the run at a read error instead of letting the
+// The driver's reader ends the run at a read error instead of letting the
 // compiler take the source as ended there.
 TEST(FileLineReaderTest, DriversReaderEndsTheRunAtAReadError) {
   FailingSource source{"one\n"};
   std::FILE* file = failingFile(source);
   ASSERT_NE(file, nullptr);
   SourceLineReader reader{file};
-  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
-  EXPECT_STREQ(readSourceLine(0), "one\n");
+  SourceFileBlocks blocks(reader, "quest.varno");
+  EXPECT_EQ(blocks.nextBlock(), "one\n");
 
   const platform::FatalExitHook previous = platform::setFatalExitHook(throwFatalExit);
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
-    readSourceLine(0);
+    blocks.nextBlock();
   } catch (const FatalExit& exit) {
     status = exit.status;
   }
@@ -361,14 +361,14 @@ TEST(FileLineReaderTest, DriversReaderEndsTheRunAtAReadError) {
   EXPECT_EQ(err, "Cannot read input file quest.varno\n");
 }
 
-TEST(FileLineReaderTest, DriversReaderReturnsNullAtTheEnd) {
+TEST(FileLineReaderTest, DriversReaderReturnsNothingAtTheEnd) {
   std::FILE* file = fileWith("last");
   ASSERT_NE(file, nullptr);
   SourceLineReader reader{file};
-  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
-  EXPECT_STREQ(readSourceLine(0), "last");
-  EXPECT_EQ(readSourceLine(0), nullptr);
-  EXPECT_EQ(readSourceLine(0), nullptr);
+  SourceFileBlocks blocks(reader, "quest.varno");
+  EXPECT_EQ(blocks.nextBlock(), "last");
+  EXPECT_TRUE(blocks.nextBlock().empty());
+  EXPECT_TRUE(blocks.nextBlock().empty());
   std::fclose(file);
 }
 
