@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness.h"
 #include "platform/platform.h"
 
 namespace solvane::test {
@@ -207,6 +208,110 @@ TEST(FileLineReaderTest, ChunksAreThoseOfThePlainRulesAcrossBlocks) {
   }
 }
 
+// The blocks of a reader, each checked for being whole chunks: for the first,
+// a middle and the last byte of each chunk, chunkAt finds the plain chunk
+// that holds it, where it stands in the block.
+Chunks blockChunksOf(SourceLineReader& reader, const Chunks& plain) {
+  Chunks chunks;
+  for (std::string_view block = reader.nextBlock(); !block.empty(); block = reader.nextBlock()) {
+    EXPECT_EQ(block.data()[block.size()], '\0');
+    std::size_t start = 0;
+    while (start < block.size()) {
+      if (chunks.size() == plain.size()) {
+        ADD_FAILURE() << "a block goes on after the last chunk";
+        return chunks;
+      }
+      const std::string& expected = plain[chunks.size()];
+      for (const std::size_t at :
+           {start, start + expected.size() / 2, start + expected.size() - 1}) {
+        const std::string_view chunk = reader.chunkAt(at);
+        if (chunk != expected || chunk.data() != block.data() + start) {
+          ADD_FAILURE() << "chunk " << chunks.size() << " at offset " << at;
+          return chunks;
+        }
+      }
+      chunks.push_back(expected);
+      start += expected.size();
+    }
+    EXPECT_EQ(start, block.size()) << "a block ends inside a chunk";
+  }
+  if (reader.readFailed()) chunks.push_back("read failed");
+  return chunks;
+}
+
+Chunks blockChunksOf(const std::string& text, bool fromFile) {
+  const Chunks plain = plainChunks(text);
+  if (!fromFile) {
+    SourceLineReader reader{text};
+    return blockChunksOf(reader, plain);
+  }
+  std::FILE* file = fileWith(text);
+  if (file == nullptr) return {"no temporary file"};
+  SourceLineReader reader{file};
+  Chunks chunks = blockChunksOf(reader, plain);
+  std::fclose(file);
+  return chunks;
+}
+
+// Blocks hold whole chunks, also where a line is longer than what the file
+// reader holds at once or a block boundary falls inside a CR LF pair.
+TEST(BlockReaderTest, BlocksAreWholeChunksAndEachByteFindsItsChunk) {
+  std::mt19937 random(7);
+  const char rare[] = {'\r', '\0', '\n'};
+  std::vector<std::string> texts = {"",
+                                    "x",
+                                    "a\r",
+                                    "\0"s,
+                                    "\0\0x"s,
+                                    "ab\0\n\r\n"s,
+                                    repeat('a', 999) + "\r\nz",
+                                    repeat('q', 200000) + "\n",
+                                    repeat('q', 3000) + "\0" + repeat('r', 70000)};
+  for (int round = 0; round < 4; ++round) {
+    std::string text;
+    while (text.size() < (3u << 16)) {
+      const std::size_t length = random() % (round == 3 ? 5000 : 1300);
+      for (std::size_t i = 0; i < length; ++i) {
+        text += random() % 40 == 0 ? rare[random() % 3] : 'a';
+      }
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round % 2 == 1) text.pop_back();
+    texts.push_back(text);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Chunks expected = plainChunks(texts[i]);
+    EXPECT_EQ(blockChunksOf(texts[i], false), expected);
+    EXPECT_EQ(blockChunksOf(texts[i], true), expected);
+  }
+}
+
+// The driver hands the compiler whole blocks; what it reports about a damaged
+// source, and the chunk it shows, is what it reports when each chunk arrives
+// on its own. The damage goes everywhere: a bad byte, a NUL byte or the end of
+// the source at each position, with lines around the chunk limit.
+TEST(BlockCompileTest, DamagedSourcesAreReportedAsChunkByChunk) {
+  const std::string program = "$FUNC f(a, b) {\r\n  $VAR c;\n  c = \"" + repeat('s', 990) +
+                              "\" + a;\n  $SAY(a, " + repeat('b', 1200) +
+                              ");\n  $IF (a ==# 0x1F) { $RETURN c; };\n} f; // done\n";
+  std::vector<std::string> sources;
+  for (std::size_t at = 0; at <= program.size(); ++at) {
+    sources.push_back(program.substr(0, at));
+    sources.push_back(program.substr(0, at) + "`" + program.substr(at));
+    sources.push_back(program.substr(0, at) + "\0"s + program.substr(at));
+  }
+  CompileOptions inBlocks;
+  inBlocks.inBlocks = true;
+  for (const std::string& source : sources) {
+    const Compiled chunkByChunk = compile(source);
+    const Compiled blocks = compile(source, inBlocks);
+    ASSERT_EQ(blocks.status, chunkByChunk.status) << source;
+    ASSERT_EQ(blocks.messages, chunkByChunk.messages) << source;
+    ASSERT_EQ(blocks.words, chunkByChunk.words) << source;
+  }
+}
+
 // The last chunk may end at the very end of a full block, or of the text.
 TEST(FileLineReaderTest, LastChunkMayEndAtTheEndOfTheBlock) {
   for (const std::size_t size : {(1u << 16) - 1, 1u << 16, (1u << 16) + 1, 2u << 16}) {
@@ -276,6 +381,29 @@ std::FILE* failingFile(FailingSource& source) {
   cookie_io_functions_t functions{};
   functions.read = readFailing;
   return fopencookie(&source, "r", functions);
+}
+
+// After a read error the blocks stop where the chunks stop.
+TEST(BlockReaderTest, BlocksStopAtTheChunkThatNeedsTheMissingBytes) {
+  const struct {
+    std::string bytes;
+    Chunks chunks;
+  } cases[] = {
+      {"one\ntwo", {"one\n", "read failed"}},
+      {"one\r", {"read failed"}},
+      {repeat('a', 998) + "\r", {"read failed"}},
+      {repeat('a', 999) + "\r", {repeat('a', 999), "read failed"}},
+      {"ab\0cd"s, {"ab", "read failed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    FailingSource source{c.bytes};
+    std::FILE* file = failingFile(source);
+    ASSERT_NE(file, nullptr);
+    SourceLineReader reader{file};
+    EXPECT_EQ(blockChunksOf(reader, plainChunks(c.bytes)), c.chunks);
+    std::fclose(file);
+  }
 }
 
 TEST(FileLineReaderTest, ReadErrorIsToldFromTheEnd) {
