@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "lexer/char_classes.h"
 #include "lexer/tokenizer.h"
 
 namespace solvane {
@@ -100,6 +101,25 @@ void InputSource::keepText() {
   textBuffer_.assign(tokenText_);
   textInBuffer_ = true;
   tokenText_ = textBuffer_;
+}
+
+// The slow ends of a name, which the tokenizer reaches by a tail call: kept
+// apart from it, they leave the common scan of a name a function that calls
+// nothing and so saves no registers.
+int InputSource::scanNameAcrossBlocks() {
+  scanNameRest();
+  finished(TK_NAME);
+  return scanKeyword();
+}
+
+int InputSource::scanKeyword() {
+  keyword_ = keywords_->find(tokenText_);
+  return TK_NAME;
+}
+
+// Appends the characters of a name up to the first that cannot belong to one.
+void InputSource::scanNameRest() {
+  readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
 }
 
 // `first` is the number's first digit, already read. Arithmetic is unsigned so

@@ -211,6 +211,8 @@ class InputSource {
   int scanToken(bool passDirectives);
   int scanRareToken(const char* at, bool passDirectives);
   int scanName(const char* at);
+  int scanNameAcrossBlocks();
+  int scanKeyword();
   int scanNumber(const char* at);
   int scanStringToken(const char* at);
   int scanOperatorToken(const char* at);
@@ -270,7 +272,8 @@ class InputSource {
   std::string textBuffer_;
   bool textInBuffer_ = false;
   int keyword_ = KeywordIndex::kNone;
-  const KeywordIndex* keywords_ = nullptr;
+  static constexpr KeywordIndex kNoKeywords{};
+  const KeywordIndex* keywords_ = &kNoKeywords;
   // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
   // delivers again at once, or one of the two put back that need more care, a
   // directive and a bad token (which reads as TK_END). backspaceable_ is the

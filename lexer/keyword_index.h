@@ -29,10 +29,15 @@ class KeywordIndex {
     for (const Row& row : rows) add(row.*keyword);
   }
 
+  // No keyword at all, the index of a source that knows none.
+  constexpr KeywordIndex() { slots_.fill(kFree); }
+
+  // False when no keyword begins with `first`, as is so for most names.
+  constexpr bool mayBegin(unsigned char first) const { return firstBytes_[first]; }
+
   // The row of the keyword `name`, or kNone when it is none.
   constexpr int find(std::string_view name) const {
-    // Most names share no first byte with any keyword.
-    if (name.empty() || !firstBytes_[static_cast<unsigned char>(name.front())]) return kNone;
+    if (name.empty() || !mayBegin(static_cast<unsigned char>(name.front()))) return kNone;
     for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
       const int row = slots_[slot];
       if (row == kFree || keywords_[row] == name) return row;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lexer/char_classes.h"
 #include "lexer/input_source.h"
 #include "platform/platform.h"
 
@@ -17,33 +18,6 @@ namespace solvane {
 namespace {
 
 constexpr const char* kBackspaceError = "Internal error in backspaceToken";
-
-// Character classes as one table, since every byte of the source is classed.
-enum CharClass : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4 };
-
-constexpr std::array<uint8_t, 256> makeClasses() {
-  std::array<uint8_t, 256> classes{};
-  // Tab, newline, carriage return, 16, 18 and space; not 11 or 12.
-  for (const int c : {9, 10, 13, 16, 18, 32}) classes[c] = kSpace;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameStart | kNameChar;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kNameStart | kNameChar;
-  classes['$'] = classes['_'] = kNameStart | kNameChar;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kNameChar;
-  classes['@'] = kNameChar;
-  return classes;
-}
-
-constexpr std::array<uint8_t, 256> kClasses = makeClasses();
-
-bool isSpace(unsigned char c) {
-  return kClasses[c] & kSpace;
-}
-bool isNameStart(unsigned char c) {
-  return kClasses[c] & kNameStart;
-}
-bool isNameChar(unsigned char c) {
-  return kClasses[c] & kNameChar;
-}
 
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
@@ -143,18 +117,14 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 
 }  // namespace
 
-// Appends the characters of a name up to the first that cannot belong to one.
-void InputSource::scanNameRest() {
-  readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
-}
-
 // Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it.
 inline const char* InputSource::skipSpaceRun(const char* at) {
-  for (; isSpace(static_cast<unsigned char>(*at)); ++at) {
-    if (*at == '\n') countNewline(at);
+  for (;; ++at) {
+    while (isSpace(static_cast<unsigned char>(*at))) ++at;
+    if (*at != '\n') return at;
+    countNewline(at);
   }
-  return at;
 }
 
 // Returns where the next token begins without reading it: a byte of the
@@ -270,7 +240,8 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
   }
 }
 
-// A name that lies in one block, as most do, is taken in one run.
+// A name that lies in one block, as most do, is taken in one run, and one
+// that cannot be a keyword is done without a call.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
@@ -278,13 +249,12 @@ int InputSource::scanName(const char* at) {
   startText(at, static_cast<std::size_t>(end - at));
   cursor_ = lookedAt_ = end;
   canUnget_ = false;
-  if (atBlockEnd(end)) {
-    scanNameRest();
-  } else if (*end == '\n') {
-    countNewline(end);
-  }
-  keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
-  return finished(TK_NAME);
+  if (atBlockEnd(end)) return scanNameAcrossBlocks();
+  if (*end == '\n') countNewline(end);
+  finished(TK_NAME);
+  if (keywords_->mayBegin(static_cast<unsigned char>(*at))) return scanKeyword();
+  keyword_ = KeywordIndex::kNone;
+  return TK_NAME;
 }
 
 // A 0 followed by "x" or "X" begins a hexadecimal number.
