@@ -4,6 +4,7 @@
 #include "lexer/input_source.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "lexer/char_classes.h"
@@ -18,14 +19,9 @@ constexpr const char* kNoInput = "No input specified";
 // What is read before the first chunk and after the last: nothing.
 constexpr const char* kNoText = "";
 
-// The characters of a literal that need care: its end, an escape, a line end
-// and the end of a chunk.
-constexpr std::array<bool, 256> kEndsPlainRun = [] {
-  std::array<bool, 256> ends{};
-  for (const unsigned char c : {'\0', '"', '\\', '\n'}) ends[c] = true;
-  return ends;
-}();
-
+// The characters of a literal that need care, besides the 0 that ends a block
+// or is a NUL byte: its end, an escape and a line end.
+constexpr const char* kPlainRunEnds = "\"\\\n";
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
@@ -158,8 +154,7 @@ int InputSource::scanString() {
   for (;;) {
     // The characters that need no care are taken in one run, and so are the
     // closing quote and an escape that lie in the block.
-    const char* end = cursor_;
-    while (!kEndsPlainRun[static_cast<unsigned char>(*end)]) ++end;
+    const char* end = cursor_ + std::strcspn(cursor_, kPlainRunEnds);
     if (end != cursor_) appendText(cursor_, end);
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {

@@ -120,6 +120,10 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 // Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it.
 inline const char* InputSource::skipSpaceRun(const char* at) {
+  // Most tokens follow another after no space or one; taking the one space
+  // without a branch leaves the loop below to line ends and indentation, so
+  // that whether it is entered is mostly foreseen.
+  at += *at == ' ' ? 1 : 0;
   for (;; ++at) {
     while (isSpace(static_cast<unsigned char>(*at))) ++at;
     if (*at != '\n') return at;
@@ -184,22 +188,18 @@ SourceLocation InputSource::tokenLocation() const {
 int InputSource::scanToken(bool passDirectives) {
   const char* const at = skipSpaceRun(cursor_);
   const unsigned char c = static_cast<unsigned char>(*at);
-  switch (kStarts[c]) {
-    case Start::kAlone:
-      startToken(at);
-      tokenEnd_ = tokenStart_ + 1;
-      return delivered(kCharacterTokens[c]);
-    case Start::kName:
-      return scanName(at);
-    case Start::kNumber:
-      return scanNumber(at);
-    case Start::kQuote:
-      return scanStringToken(at);
-    case Start::kOperator:
-      return scanOperatorToken(at);
-    case Start::kRare:
-      break;
+  const Start start = kStarts[c];
+  // The kinds are tried in the order of how common they are: nearly half the
+  // tokens are punctuation, and a third are names.
+  if (start == Start::kAlone) {
+    startToken(at);
+    tokenEnd_ = tokenStart_ + 1;
+    return delivered(kCharacterTokens[c]);
   }
+  if (start == Start::kName) return scanName(at);
+  if (start == Start::kOperator) return scanOperatorToken(at);
+  if (start == Start::kQuote) return scanStringToken(at);
+  if (start == Start::kNumber) return scanNumber(at);
   return scanRareToken(at, passDirectives);
 }
 
