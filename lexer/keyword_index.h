@@ -40,7 +40,7 @@ class KeywordIndex {
     if (name.empty() || !mayBegin(static_cast<unsigned char>(name.front()))) return kNone;
     for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
       const int row = slots_[slot];
-      if (row == kFree || keywords_[row] == name) return row;
+      if (row == kFree || sameText(keywords_[row], name)) return row;
     }
   }
 
@@ -52,6 +52,16 @@ class KeywordIndex {
   // share their first bytes.
   static constexpr std::size_t slotOf(std::string_view name) {
     return (name.size() * 7 + static_cast<unsigned char>(name.back())) % kSlots;
+  }
+
+  // Keywords are short, so a loop compares them with a name more quickly than
+  // a call of memcmp.
+  static constexpr bool sameText(std::string_view keyword, std::string_view name) {
+    if (keyword.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (keyword[i] != name[i]) return false;
+    }
+    return true;
   }
 
   constexpr void add(std::string_view keyword) {
