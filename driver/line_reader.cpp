@@ -29,7 +29,7 @@ SourceLineReader::SourceLineReader(std::FILE* file)
 
 // The string's own terminator is the byte after the last chunk.
 SourceLineReader::SourceLineReader(std::string text)
-    : buffer_(std::move(text)), settled_(0), end_(buffer_.size()) {
+    : buffer_(std::move(text)), end_(buffer_.size()) {
   foldPairs(0);
   buffer_.resize(end_);
 }
