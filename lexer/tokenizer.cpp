@@ -98,7 +98,7 @@ constexpr std::array<Continuations, 256> kContinuations = makeContinuations();
 // What the first character of a token begins; kAlone is a token of its own.
 // kRare is what may lead to no token at all: the 0 at the end of a block, a
 // comment and a directive, besides a NUL byte, "/" and "#" as tokens.
-enum class Start : uint8_t { kAlone, kName, kNumber, kQuote, kOperator, kRare };
+enum class Start : uint8_t { kAlone, kName, kNumber, kQuote, kOperator, kRare, kSpace };
 
 constexpr std::array<Start, 256> makeStarts() {
   std::array<Start, 256> starts{};
@@ -110,6 +110,9 @@ constexpr std::array<Start, 256> makeStarts() {
   for (int c = '0'; c <= '9'; ++c) starts[c] = Start::kNumber;
   starts['"'] = Start::kQuote;
   for (const unsigned char c : {'\0', '/', '#'}) starts[c] = Start::kRare;
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\n' || (kClasses[c] & kSpace) != 0) starts[c] = Start::kSpace;
+  }
   return starts;
 }
 
@@ -120,10 +123,6 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 // Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it.
 inline const char* InputSource::skipSpaceRun(const char* at) {
-  // Most tokens follow another after no space or one; taking the one space
-  // without a branch leaves the loop below to line ends and indentation, so
-  // that whether it is entered is mostly foreseen.
-  at += *at == ' ' ? 1 : 0;
   for (;; ++at) {
     while (isSpace(static_cast<unsigned char>(*at))) ++at;
     if (*at != '\n') return at;
@@ -186,7 +185,11 @@ SourceLocation InputSource::tokenLocation() const {
 // scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
 // applied.
 int InputSource::scanToken(bool passDirectives) {
-  const char* const at = skipSpaceRun(cursor_);
+  // Most tokens follow another after no space or one. The one is taken without
+  // a branch, and only a longer run, such as a line end and the indentation
+  // after it, needs the loop.
+  const char* at = cursor_ + (*cursor_ == ' ' ? 1 : 0);
+  if (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) at = skipSpaceRun(at);
   const unsigned char c = static_cast<unsigned char>(*at);
   const Start start = kStarts[c];
   // The kinds are tried in the order of how common they are: nearly half the
