@@ -38,7 +38,6 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   keyword_ = KeywordIndex::kNone;
   pushedToken_ = 0;
   lastToken_ = 0;
-  lastTokenAtEnd_ = false;
   backspaceable_ = 0;
   lineStart_ = 0;
   previousLineStart_ = 0;
@@ -93,9 +92,8 @@ void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
 }
 
 void InputSource::keepText() {
-  if (textInBuffer_) return;
+  if (textInBuffer()) return;
   textBuffer_.assign(tokenText_);
-  textInBuffer_ = true;
   tokenText_ = textBuffer_;
 }
 

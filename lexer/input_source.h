@@ -84,7 +84,7 @@ class InputSource {
   }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
-  bool atRealEnd() const { return lastTokenAtEnd_; }
+  bool atRealEnd() const { return lastToken_ == kRealEnd; }
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
@@ -188,12 +188,10 @@ class InputSource {
   // The token's text is a piece of the current block while it can be, and is
   // copied into textBuffer_ when it cannot: an escape, or a block that ends
   // inside the token or is about to be replaced.
-  void startText(const char* start, std::size_t size) {
-    tokenText_ = {start, size};
-    textInBuffer_ = false;
-  }
+  void startText(const char* start, std::size_t size) { tokenText_ = {start, size}; }
+  bool textInBuffer() const { return tokenText_.data() == textBuffer_.data(); }
   void appendText(const char* start, const char* end) {
-    if (!textInBuffer_ && (tokenText_.empty() || tokenText_.data() + tokenText_.size() == start)) {
+    if (!textInBuffer() && (tokenText_.empty() || tokenText_.data() + tokenText_.size() == start)) {
       const char* first = tokenText_.empty() ? start : tokenText_.data();
       tokenText_ = {first, static_cast<std::size_t>(end - first)};
       return;
@@ -232,7 +230,6 @@ class InputSource {
   // not, which its scan says itself.
   int delivered(int token) {
     lastToken_ = token;
-    lastTokenAtEnd_ = false;
     backspaceable_ = token;
     return token;
   }
@@ -247,7 +244,7 @@ class InputSource {
   // and every byte before it has been read; lookedAt_ is in the block and at
   // most the cursor; lineStart_ is the position just past the last newline
   // counted, which is before the cursor or the one under it. tokenText_ is a
-  // piece of the block, or all of textBuffer_ when textInBuffer_.
+  // piece of the block, or all of textBuffer_.
   LineReader lineReader_;
   // The bytes being read: the current block, or an empty text before the first
   // and after the last; the cursor is the next byte to read.
@@ -270,7 +267,6 @@ class InputSource {
   int32_t numberValue_ = 0;
   std::string_view tokenText_;
   std::string textBuffer_;
-  bool textInBuffer_ = false;
   int keyword_ = KeywordIndex::kNone;
   static constexpr KeywordIndex kNoKeywords{};
   const KeywordIndex* keywords_ = &kNoKeywords;
@@ -283,11 +279,11 @@ class InputSource {
   static constexpr int32_t kHeldBadEnd = -2;
   int32_t pushedToken_ = 0;
   int32_t backspaceable_ = 0;
+  // The token delivered last, or kRealEnd for the end of input itself, which
+  // a bad token is not.
+  static constexpr int32_t kRealEnd = -1;
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
-
-  // The token delivered last is the end of input itself, not a bad token.
-  bool lastTokenAtEnd_ = false;
 
   // Token locations, as positions relative to the current block's first byte.
   // Those of earlier blocks are negative; a line may run through any number of

@@ -154,7 +154,7 @@ int InputSource::scanEnd(const char* at) {
   cursor_ = atEnd_ ? at : at + 1;
   tokenEnd_ = positionOf(cursor_);
   delivered(TK_END);
-  lastTokenAtEnd_ = atEnd_;
+  if (atEnd_) lastToken_ = kRealEnd;
   return TK_END;
 }
 
@@ -340,7 +340,7 @@ void InputSource::backspaceTokenSlowly() {
   }
   if (lastToken_ == TK_DIRECTIVE) {
     pushedToken_ = kHeldDirective;
-  } else if (!lastTokenAtEnd_) {
+  } else if (lastToken_ != kRealEnd) {
     pushedToken_ = kHeldBadEnd;
   }
 }
