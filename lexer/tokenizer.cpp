@@ -74,6 +74,14 @@ struct Continuations {
   int numeric = 0;  // the token of the character, "=" and "#"
   std::array<unsigned char, 2> second{};
   std::array<int, 2> paired{};
+
+  // The token of the character and `next`, or 0 when they make none.
+  constexpr int pairedWith(unsigned char next) const {
+    for (std::size_t slot = 0; slot < second.size(); ++slot) {
+      if (second[slot] != 0 && second[slot] == next) return paired[slot];
+    }
+    return 0;
+  }
 };
 
 constexpr std::array<Continuations, 256> makeContinuations() {
@@ -281,9 +289,20 @@ int InputSource::scanStringToken(const char* at) {
   return delivered(scanString());
 }
 
+// An operator whose next byte is none that needs care lies in the block and
+// has at most two characters, so it is taken here without a call.
 int InputSource::scanOperatorToken(const char* at) {
   startToken(at);
-  return finished(scanOperator(static_cast<unsigned char>(*at)));
+  const unsigned char first = static_cast<unsigned char>(*at);
+  const unsigned char next = static_cast<unsigned char>(at[1]);
+  if (next == '=' || next == '\n' || next == '\0') return finished(scanOperator(first));
+  lookedAt_ = cursor_;
+  if (const int paired = kContinuations[first].pairedWith(next)) {
+    tokenText_ = {at, 2};
+    cursor_ = at + 2;
+    return finished(paired);
+  }
+  return finished(kCharacterTokens[first]);
 }
 
 // Only an operator may go on into a second character, and a comparison into a
@@ -301,11 +320,9 @@ int InputSource::scanOperator(unsigned char first) {
     takeNext();
     return row.numeric;
   }
-  for (std::size_t slot = 0; slot < row.second.size(); ++slot) {
-    if (row.second[slot] != 0 && row.second[slot] == next) {
-      takeNext();
-      return row.paired[slot];
-    }
+  if (const int paired = row.pairedWith(next)) {
+    takeNext();
+    return paired;
   }
   return kCharacterTokens[first];
 }
