@@ -186,8 +186,8 @@ int compileAndWrite(int argc, char** argv) {
   }
 
   Compilation& c = compilation();
-  const int status =
-      c.parser.compileProgram(makeReadSourceLine(reader, inputPath), printMessage, 0);
+  SourceFileBlocks blocks(reader, inputPath);
+  const int status = c.parser.compileProgram(blocks, printMessage, 0);
   if (status == 0) {
     if (!writeModule(c, out.moduleWriter)) failWriting(kCannotWriteModule, modulePath);
     if (out.listing != nullptr && !writeListing(out.listing, c.code, c.pool, *c.compiler.root)) {

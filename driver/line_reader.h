@@ -1,28 +1,33 @@
-// The LineReader over a source: the next chunk of at most 999 characters in a
-// 1000-byte line buffer, ending after a newline. The source is read as text in
-// the same way on every platform: each CR LF pair is one newline, folded before
-// the text is cut into chunks. A chunk also ends right before a NUL byte, so that
-// the NUL is the first byte of the next chunk, where the compiler sees it.
+// The reader over a source: chunks of at most 999 characters, ending after a
+// newline, as in a 1000-byte line buffer. The source is read as text in the same
+// way on every platform: each CR LF pair is one newline, folded before the text
+// is cut into chunks. A chunk also ends right before a NUL byte, so that the NUL
+// is the first byte of the next chunk, where the compiler sees it.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "lexer/input_source.h"
+#include "lexer/chunk_reader.h"
 
 namespace solvane {
 
-// The source is read in large blocks, and the chunks are cut from a block with
-// one search for the newline each: the carriage returns and NUL bytes, which
-// need care, are searched once for the rest of the block and remembered.
+// The source is read in large blocks, folded as it arrives, and handed out in
+// blocks of whole chunks: up to the last newline that the bytes read hold, or
+// up to the last chunk that they settle when a line is longer than that. Where
+// the chunks of a block end is worked out only when it is asked for: one at a
+// time by readSourceLine, or the one that holds a byte by chunkAt.
 //
-// Invariant: position_ <= end_ <= block_.size(); [position_, end_) is read but
-// not yet cut. nextReturn_ and nextNul_ are each either below position_ (not
-// known) or the first position at or after position_ holding that byte, or
-// end_ when the block holds none there. While the file may give more, the
-// block holds a whole chunk and the byte after it from position_ on.
-class SourceLineReader {
+// Invariant: blockStart_ <= chunkStart_ <= blockEnd_ <= settled_ <= end_ <=
+// the buffer's size less one. [blockStart_, blockEnd_) is the block handed out
+// last, whole chunks of folded text; [blockEnd_, settled_) is folded text not
+// yet handed out; [settled_, end_) is a carriage return whose pair cannot be
+// told yet, or nothing. The byte at coveredAt_ holds a 0 while covered_, and
+// coveredByte_ is what it held.
+class SourceLineReader final : public ChunkBlockReader {
  public:
   static constexpr std::size_t kLineBufferSize = 1000;
 
@@ -38,37 +43,55 @@ class SourceLineReader {
   // The next chunk, valid until the next call; nullptr at the end of the source
   // or after a read error.
   const char* readSourceLine();
+  // The blocks, for a reader that is not also read by readSourceLine; empty at
+  // the end of the source or after a read error.
+  std::string_view nextBlock() override;
+  std::string_view chunkAt(std::size_t offset) const override;
   bool readFailed() const { return failed_; }
 
  private:
-  // Keeps the unread bytes and reads more behind them, unless the block holds
-  // a chunk and the byte after it already or the file has given all it has.
-  void refill() {
-    if (!fileEnded_ && end_ - position_ < kLineBufferSize) readMore();
-  }
   void readMore();
-  // The position of the first `byte` at or after position_, or end_ if none.
-  std::size_t find(char byte) const;
-  // The same, searched only when `known` lies behind position_.
-  std::size_t next(char byte, std::size_t& known);
-  // Marks the source as failed, for good; returns the null chunk.
-  const char* fail();
+  void foldPairs(std::size_t from);
+  // The end of the chunk that begins at `start`, or npos when the text settled
+  // so far does not tell it; `allThere` when no byte is to come after it.
+  std::size_t chunkEnd(std::size_t start, std::size_t settled, bool allThere) const;
+  // Where the next block ends, or npos when no whole chunk is settled.
+  std::size_t blockCut() const;
+  // Hands out the next block, or fails; false at the end.
+  bool takeBlock();
+  void cover(std::size_t at);
+  void uncover();
+  // No byte is to come after those read: the end of the file, without an error.
+  bool allThere() const { return fileEnded_ && !readError_; }
 
   std::FILE* file_ = nullptr;
-  std::string block_;
-  std::size_t position_ = 0;
+  std::string buffer_;
+  std::size_t blockStart_ = 0;
+  std::size_t chunkStart_ = 0;
+  std::size_t blockEnd_ = 0;
+  std::size_t settled_ = 0;
   std::size_t end_ = 0;
-  std::size_t nextReturn_ = 0;
-  std::size_t nextNul_ = 0;
   bool fileEnded_ = true;  // nothing more to read: the end, or a read error
   bool readError_ = false;
   bool failed_ = false;
-  char lineBuffer_[kLineBufferSize];
+  bool covered_ = false;
+  std::size_t coveredAt_ = 0;
+  char coveredByte_ = '\0';
 };
 
-// The driver's LineReader over a source file: the chunks of `reader`. A read
-// error ends the run at once with "Cannot read input file %s\n" and status 1, so
-// that a source cut short is never compiled as if it had ended.
-LineReader makeReadSourceLine(SourceLineReader& reader, std::string path);
+// The driver's reader over a source file: the blocks of `reader`. A read error
+// ends the run at once with "Cannot read input file %s\n" and status 1, so that
+// a source cut short is never compiled as if it had ended.
+class SourceFileBlocks final : public ChunkBlockReader {
+ public:
+  SourceFileBlocks(SourceLineReader& reader, std::string path)
+      : reader_(reader), path_(std::move(path)) {}
+  std::string_view nextBlock() override;
+  std::string_view chunkAt(std::size_t offset) const override { return reader_.chunkAt(offset); }
+
+ private:
+  SourceLineReader& reader_;
+  std::string path_;
+};
 
 }  // namespace solvane

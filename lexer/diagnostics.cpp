@@ -31,7 +31,18 @@ void InputSource::reportError(std::string_view messageText, int contextFlag) {
   send(kMainProgram);
   send(kLineNumber + std::to_string(lineNumber_) + "\n");
   send(std::string(kLastToken).append(tokenText_).append("'\n"));
-  send(kLineParsed + std::string(lineText_ != nullptr ? lineText_ : kNoLine) + "'\n");
+  send(kLineParsed + chunkShown() + "'\n");
+}
+
+// Printed as a C string, as it always was: a chunk that opens with a NUL byte
+// shows as empty.
+std::string InputSource::chunkShown() const {
+  if (readerEnded_) return diagnostics::kNoLine;
+  if (!blockInHand_) return "";
+  const int64_t seen = std::max(positionOf(lookedAt_), positionOf(cursor_) - 1);
+  const std::string_view chunk =
+      lineReader_.chunkAt(static_cast<std::size_t>(std::max<int64_t>(seen, 0)));
+  return std::string(chunk.substr(0, chunk.find('\0')));
 }
 
 std::optional<Diagnostic> InputSource::structuredError() const {

@@ -1,11 +1,13 @@
-// Characters of the source: chunks from the LineReader delivered one byte at a
-// time with one byte of pushback, and the numbers and strings that take more
+// Characters of the source: blocks of chunks from the LineReader delivered one
+// byte at a time with one byte of pushback, and the numbers and strings that take more
 // than one character of care.
 #include "lexer/input_source.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
+#include "lexer/char_classes.h"
 #include "lexer/tokenizer.h"
 
 namespace solvane {
@@ -17,23 +19,17 @@ constexpr const char* kNoInput = "No input specified";
 // What is read before the first chunk and after the last: nothing.
 constexpr const char* kNoText = "";
 
-// The characters of a literal that need care: its end, an escape, a line end
-// and the end of a chunk.
-constexpr std::array<bool, 256> kEndsPlainRun = [] {
-  std::array<bool, 256> ends{};
-  for (const unsigned char c : {'\0', '"', '\\', '\n'}) ends[c] = true;
-  return ends;
-}();
-
+// The characters of a literal that need care, besides the 0 that ends a block
+// or is a NUL byte: its end, an escape and a line end.
+constexpr const char* kPlainRunEnds = "\"\\\n";
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
   lineReader_ = std::move(reader);
   messageSink = std::move(sink);
-  lineText_ = kNoText;
-  chunk_ = kNoText;
-  cursor_ = kNoText;
-  chunkOpensWithNul_ = false;
+  block_ = blockEnd_ = cursor_ = lookedAt_ = kNoText;
+  blockInHand_ = false;
+  readerEnded_ = false;
   canUnget_ = false;
   lineNumber_ = 1;
   messageCount_ = 0;
@@ -42,8 +38,7 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   keyword_ = KeywordIndex::kNone;
   pushedToken_ = 0;
   lastToken_ = 0;
-  lastTokenAtEnd_ = false;
-  badEndPushed_ = false;
+  backspaceable_ = 0;
   lineStart_ = 0;
   previousLineStart_ = 0;
   tokenStart_ = 0;
@@ -51,10 +46,10 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   reports_.clear();
 }
 
-// A newline to count, the end of a chunk and the end of input.
+// A newline to count, the end of a block and the end of input.
 unsigned char InputSource::getCharSlowly() {
-  while (atChunkEnd(cursor_)) {
-    if (!nextChunk()) {
+  while (atBlockEnd(cursor_)) {
+    if (!nextBlock()) {
       canUnget_ = false;
       return 0;
     }
@@ -66,27 +61,27 @@ unsigned char InputSource::getCharSlowly() {
   return c;
 }
 
-// Replaces the chunk that has been read to its end by the next; false at the
+// Replaces the block that has been read to its end by the next; false at the
 // end of input, which stays the end.
-bool InputSource::nextChunk() {
+bool InputSource::nextBlock() {
   if (atEnd_) return false;
   if (!lineReader_) {
     reportError(kNoInput, 0);
     atEnd_ = true;
     return false;
   }
-  // The reader may reuse the chunk's memory for the next.
+  // The reader may reuse the block's memory for the next.
   if (!tokenText_.empty()) keepText();
   rebasePositions(positionOf(cursor_));
-  lineText_ = lineReader_(0);
-  if (lineText_ == nullptr) {
-    atEnd_ = true;
-    chunk_ = cursor_ = kNoText;
-    chunkOpensWithNul_ = false;
+  const std::string_view block = lineReader_.nextBlock();
+  block_ = blockEnd_ = cursor_ = lookedAt_ = block.empty() ? kNoText : block.data();
+  if (block.empty()) {
+    atEnd_ = readerEnded_ = true;
+    blockInHand_ = false;
     return false;
   }
-  chunk_ = cursor_ = lineText_;
-  chunkOpensWithNul_ = *lineText_ == '\0';
+  blockEnd_ = block_ + block.size();
+  blockInHand_ = true;
   return true;
 }
 
@@ -97,10 +92,28 @@ void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
 }
 
 void InputSource::keepText() {
-  if (textInBuffer_) return;
+  if (textInBuffer()) return;
   textBuffer_.assign(tokenText_);
-  textInBuffer_ = true;
   tokenText_ = textBuffer_;
+}
+
+// The slow ends of a name, which the tokenizer reaches by a tail call: kept
+// apart from it, they leave the common scan of a name a function that calls
+// nothing and so saves no registers.
+int InputSource::scanNameAcrossBlocks() {
+  scanNameRest();
+  finished(TK_NAME);
+  return scanKeyword();
+}
+
+int InputSource::scanKeyword() {
+  keyword_ = keywords_->find(tokenText_);
+  return TK_NAME;
+}
+
+// Appends the characters of a name up to the first that cannot belong to one.
+void InputSource::scanNameRest() {
+  readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
 }
 
 // `first` is the number's first digit, already read. Arithmetic is unsigned so
@@ -137,10 +150,17 @@ void InputSource::scanHex() {
 int InputSource::scanString() {
   startText(nullptr, 0);
   for (;;) {
-    // The characters that need no care are taken in one run.
-    const char* end = cursor_;
-    while (!kEndsPlainRun[static_cast<unsigned char>(*end)]) ++end;
+    // The characters that need no care are taken in one run, and so are the
+    // closing quote and an escape that lie in the block.
+    const char* end = cursor_ + std::strcspn(cursor_, kPlainRunEnds);
     if (end != cursor_) appendText(cursor_, end);
+    const char escaped = end[0] == '\\' ? end[1] : '\0';
+    if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
+      appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);
+      cursor_ = end + 2;
+      canUnget_ = true;
+      continue;
+    }
     cursor_ = end;
     unsigned char c = getChar();
     if (c == '\\') {
@@ -153,7 +173,7 @@ int InputSource::scanString() {
       tokenEnd_ = positionOf(cursor_);
       return TK_STRING;
     } else if (c != kNewline && c != 0) {
-      // The first character of a chunk, which the run could not reach.
+      // The first character of a block, which the run could not reach.
       appendText(cursor_ - 1, cursor_);
       continue;
     }

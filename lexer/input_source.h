@@ -1,9 +1,9 @@
-// The INPUT_SOURCE: the compiler's only reader of source text. It pulls chunks
-// from a LineReader, delivers them one character at a time with one character of
-// pushback, and also carries the tokenizer's state (tokenizer.cpp), where the
+// The INPUT_SOURCE: the compiler's only reader of source text. It pulls blocks
+// of chunks from a LineReader, delivers them one character at a time with one
+// character of pushback, and also carries the tokenizer's state (tokenizer.cpp), where the
 // token scanned last stands, and the diagnostics' reports (diagnostics.cpp), so
 // that one object knows everything about where the front end stands in the
-// source. The tokenizer takes each run of a token that lies in one chunk in one
+// source. The tokenizer takes each run of a token that lies in one block in one
 // piece. The character after a token, which tells where it ends, is only looked
 // at: it stays under the cursor for the next token, but a newline counts as soon
 // as it is looked at, which is why the line number runs ahead after a name at a
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "lexer/chunk_reader.h"
 #include "lexer/keyword_index.h"
 #include "lexer/location.h"
 #include "lexer/tokenizer.h"
@@ -28,12 +29,6 @@ namespace test {
 class InputSourceProbe;
 }
 
-// Returns the next chunk of source text, NUL-terminated, or null at end of input.
-// The argument is always 0. A chunk may begin with a NUL byte that stands for a
-// NUL of the source; such a chunk is not the end of input, and its text goes on
-// after that first byte up to the next NUL.
-using LineReader = std::function<const char*(int)>;
-
 // Receives one diagnostic line without its line end; the result is ignored.
 using MessageSink = std::function<int(const char*)>;
 
@@ -43,7 +38,7 @@ class InputSource {
   void initSource(LineReader reader, MessageSink sink);
   // 0 at end of input (or for a NUL byte, with atEnd clear).
   unsigned char getChar() {
-    // Most characters come straight from the current chunk.
+    // Most characters come straight from the current block.
     const unsigned char c = static_cast<unsigned char>(*cursor_);
     if (c == 0 || c == '\n') return getCharSlowly();
     ++cursor_;
@@ -56,6 +51,7 @@ class InputSource {
   void ungetChar() {
     if (!canUnget_) return;
     --cursor_;
+    lookedAt_ = cursor_;
     canUnget_ = false;
   }
   void scanDecimal(unsigned char first);
@@ -68,12 +64,12 @@ class InputSource {
   // puts back a token at almost every step, so a token put back is taken again
   // without a call.
   int nextToken() {
-    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return takePushedToken();
-    return nextTokenSlowly();
+    if (pushedToken_ == 0) return scanToken(true);
+    return takePushedToken(true);
   }
   void backspaceToken() {
-    if (pushedToken_ == 0 && !badEndPushed_ && lastToken_ != TK_END) {
-      pushedToken_ = lastToken_;
+    if (backspaceable_ != 0) {
+      pushedToken_ = std::exchange(backspaceable_, 0);
       return;
     }
     backspaceTokenSlowly();
@@ -81,14 +77,14 @@ class InputSource {
   // The next token, left for nextToken to deliver again: the same as reading it
   // and putting it back, but a token already put back is only looked at.
   int peekToken() {
-    if (pushedToken_ != 0 && pushedToken_ != TK_DIRECTIVE) return pushedToken_;
-    const int token = nextTokenSlowly();
+    if (pushedToken_ > 0) return pushedToken_;
+    const int token = nextToken();
     backspaceToken();
     return token;
   }
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
-  bool atRealEnd() const { return lastTokenAtEnd_; }
+  bool atRealEnd() const { return lastToken_ == kRealEnd; }
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
@@ -125,18 +121,22 @@ class InputSource {
   friend class test::InputSourceProbe;
 
   unsigned char getCharSlowly();
-  bool nextChunk();
-  int nextTokenSlowly();
+  bool nextBlock();
   void backspaceTokenSlowly();
-  int takePushedToken() { return delivered(std::exchange(pushedToken_, 0)); }
-
-  // The position of a byte of the current chunk; see lineStart_.
-  int64_t positionOf(const char* at) const { return at - chunk_; }
-  // A 0 that ends the chunk, as opposed to the NUL byte of the source that may
-  // open it, which is a character.
-  bool atChunkEnd(const char* at) const {
-    return *at == '\0' && !(at == chunk_ && chunkOpensWithNul_);
+  // A token put back is the one delivered last, so only the slot changes.
+  int takePushedToken(bool passDirectives) {
+    if (pushedToken_ < 0) return takeHeldToken(passDirectives);
+    backspaceable_ = std::exchange(pushedToken_, 0);
+    return backspaceable_;
   }
+
+  // The position of a byte of the current block; see lineStart_.
+  int64_t positionOf(const char* at) const { return at - block_; }
+  // The 0 that ends the block, as opposed to a NUL byte of the source, which is
+  // a character.
+  bool atBlockEnd(const char* at) const { return at == blockEnd_; }
+  // The text that a diagnostic shows as the line being parsed.
+  std::string chunkShown() const;
   // Counts the newline `at`, once however often it is read: a newline counted
   // when it was looked at is not counted again when it is read. The count is
   // unsigned arithmetic, so that even a source of more than 2^31 lines only
@@ -149,16 +149,17 @@ class InputSource {
     lineStart_ = next;
   }
   // The character at the cursor, which the token scanned so far may go on
-  // with, without reading it: the next chunk is fetched when this one has been
+  // with, without reading it: the next block is fetched when this one has been
   // read to its end, and a newline counts as soon as it is looked at.
   unsigned char lookAhead() {
-    if (atChunkEnd(cursor_)) nextChunk();
+    if (atBlockEnd(cursor_)) nextBlock();
+    lookedAt_ = cursor_;
     const unsigned char c = static_cast<unsigned char>(*cursor_);
     if (c == '\n') countNewline(cursor_);
     return c;
   }
   // Reads on from the cursor while `accepts` takes the next character, handing
-  // each run of them that lies in one chunk to `take` as a range of bytes, and
+  // each run of them that lies in one block to `take` as a range of bytes, and
   // looks at the character that ends them. `accepts` refuses 0.
   template <typename Accepts, typename Take>
   void readWhile(Accepts accepts, Take take) {
@@ -169,30 +170,28 @@ class InputSource {
       while (accepts(static_cast<unsigned char>(*end))) ++end;
       if (end != start) take(start, end);
       cursor_ = end;
-      if (!atChunkEnd(end)) break;
-      if (!nextChunk()) return;
+      if (!atBlockEnd(end)) break;
+      if (!nextBlock()) return;
     }
     lookAhead();
   }
 
-  // Makes the positions relative to the byte `chunkEnd` of the current chunk,
-  // where the next chunk begins.
-  void rebasePositions(int64_t chunkEnd) {
-    lineStart_ -= chunkEnd;
-    previousLineStart_ -= chunkEnd;
-    tokenStart_ -= chunkEnd;
-    tokenEnd_ -= chunkEnd;
+  // Makes the positions relative to the byte `blockEnd` of the current block,
+  // where the next block begins.
+  void rebasePositions(int64_t blockEnd) {
+    lineStart_ -= blockEnd;
+    previousLineStart_ -= blockEnd;
+    tokenStart_ -= blockEnd;
+    tokenEnd_ -= blockEnd;
   }
 
-  // The token's text is a piece of the current chunk while it can be, and is
-  // copied into textBuffer_ when it cannot: an escape, or a chunk that ends
+  // The token's text is a piece of the current block while it can be, and is
+  // copied into textBuffer_ when it cannot: an escape, or a block that ends
   // inside the token or is about to be replaced.
-  void startText(const char* start, std::size_t size) {
-    tokenText_ = {start, size};
-    textInBuffer_ = false;
-  }
+  void startText(const char* start, std::size_t size) { tokenText_ = {start, size}; }
+  bool textInBuffer() const { return tokenText_.data() == textBuffer_.data(); }
   void appendText(const char* start, const char* end) {
-    if (!textInBuffer_ && (tokenText_.empty() || tokenText_.data() + tokenText_.size() == start)) {
+    if (!textInBuffer() && (tokenText_.empty() || tokenText_.data() + tokenText_.size() == start)) {
       const char* first = tokenText_.empty() ? start : tokenText_.data();
       tokenText_ = {first, static_cast<std::size_t>(end - first)};
       return;
@@ -203,14 +202,35 @@ class InputSource {
   void appendToBuffer(const char* bytes, std::size_t size);
   void keepText();
 
-  // The tokenizer's steps.
-  int readToken(bool passDirectives);
+  // The tokenizer's steps. scanToken takes the common tokens and hands each
+  // other kind to a function of its own, so that it stays small.
+  int takeHeldToken(bool passDirectives);
   void applyDirective();
   int scanToken(bool passDirectives);
-  // The token delivered, which is not the real end of the source.
+  int scanRareToken(const char* at, bool passDirectives);
+  int scanName(const char* at);
+  int scanNameAcrossBlocks();
+  int scanKeyword();
+  int scanNumber(const char* at);
+  int scanStringToken(const char* at);
+  int scanOperatorToken(const char* at);
+  // The token that begins at `at`, whose first byte has been read.
+  void startToken(const char* at) {
+    tokenStart_ = positionOf(at);
+    startText(at, 1);
+    cursor_ = at + 1;
+  }
+  // The token scanned, which ends at the cursor.
+  int finished(int token) {
+    tokenEnd_ = positionOf(cursor_);
+    return delivered(token);
+  }
+  // The token delivered, which is not the real end of the source; it may be
+  // put back at once unless it is a bad token (TK_END is 0). A directive is
+  // not, which its scan says itself.
   int delivered(int token) {
     lastToken_ = token;
-    lastTokenAtEnd_ = false;
+    backspaceable_ = token;
     return token;
   }
   const char* skipSpaceRun(const char* at);
@@ -220,17 +240,25 @@ class InputSource {
   void scanNameRest();
   int scanOperator(unsigned char first);
 
-  // Invariant: the cursor stands in chunk_, at most on its terminating 0, and
-  // every byte before it has been read; lineStart_ is the position just past
-  // the last newline counted, which is before the cursor or the one under it.
-  // tokenText_ is a piece of chunk_, or all of textBuffer_ when textInBuffer_.
+  // Invariant: the cursor stands in the block, at most on its terminating 0,
+  // and every byte before it has been read; lookedAt_ is in the block and at
+  // most the cursor; lineStart_ is the position just past the last newline
+  // counted, which is before the cursor or the one under it. tokenText_ is a
+  // piece of the block, or all of textBuffer_.
   LineReader lineReader_;
-  const char* lineText_ = nullptr;  // current chunk, borrowed; null after end of input
-  // The bytes being read: the current chunk, or an empty text before the first
+  // The bytes being read: the current block, or an empty text before the first
   // and after the last; the cursor is the next byte to read.
-  const char* chunk_ = "";
-  const char* cursor_ = chunk_;
-  bool chunkOpensWithNul_ = false;
+  const char* block_ = "";
+  const char* blockEnd_ = block_;
+  const char* cursor_ = block_;
+  // The chunk shown is the one that the tokenizer has looked into last, which
+  // holds the byte before the cursor or, when it has been looked at, the byte
+  // under the cursor (a reader of one chunk at a time fetches the next chunk
+  // only when it looks past the end of the last). Only the scans that look at
+  // the byte after the token record it, so lookedAt_ may lag behind.
+  const char* lookedAt_ = block_;
+  bool blockInHand_ = false;  // a block has been handed out, and the input has not ended
+  bool readerEnded_ = false;  // the reader has told the end of input
   // getChar delivered the byte before the cursor, and nothing was read since.
   bool canUnget_ = false;
   int32_t lineNumber_ = 0;
@@ -239,21 +267,27 @@ class InputSource {
   int32_t numberValue_ = 0;
   std::string_view tokenText_;
   std::string textBuffer_;
-  bool textInBuffer_ = false;
   int keyword_ = KeywordIndex::kNone;
-  const KeywordIndex* keywords_ = nullptr;
+  static constexpr KeywordIndex kNoKeywords{};
+  const KeywordIndex* keywords_ = &kNoKeywords;
+  // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
+  // delivers again at once, or one of the two put back that need more care, a
+  // directive and a bad token (which reads as TK_END). backspaceable_ is the
+  // token delivered last while backspaceToken may simply put it back, and 0
+  // otherwise.
+  static constexpr int32_t kHeldDirective = -1;
+  static constexpr int32_t kHeldBadEnd = -2;
   int32_t pushedToken_ = 0;
+  int32_t backspaceable_ = 0;
+  // The token delivered last, or kRealEnd for the end of input itself, which
+  // a bad token is not.
+  static constexpr int32_t kRealEnd = -1;
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 
-  // The token delivered last is the end of input itself, not a bad token.
-  bool lastTokenAtEnd_ = false;
-  // A TK_END for a bad token is kept by backspaceToken like any other token.
-  bool badEndPushed_ = false;
-
-  // Token locations, as positions relative to the current chunk's first byte.
-  // Those of earlier chunks are negative; a line may run through any number of
-  // chunks.
+  // Token locations, as positions relative to the current block's first byte.
+  // Those of earlier blocks are negative; a line may run through any number of
+  // blocks.
   int64_t lineStart_ = 0;  // the first byte of the line that lineNumber_ counts
   int64_t previousLineStart_ = 0;
   int64_t tokenStart_ = 0;  // the first byte of the token scanned last

@@ -29,13 +29,18 @@ class KeywordIndex {
     for (const Row& row : rows) add(row.*keyword);
   }
 
+  // No keyword at all, the index of a source that knows none.
+  constexpr KeywordIndex() { slots_.fill(kFree); }
+
+  // False when no keyword begins with `first`, as is so for most names.
+  constexpr bool mayBegin(unsigned char first) const { return firstBytes_[first]; }
+
   // The row of the keyword `name`, or kNone when it is none.
   constexpr int find(std::string_view name) const {
-    // Most names share no first byte with any keyword.
-    if (name.empty() || !firstBytes_[static_cast<unsigned char>(name.front())]) return kNone;
+    if (name.empty() || !mayBegin(static_cast<unsigned char>(name.front()))) return kNone;
     for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
       const int row = slots_[slot];
-      if (row == kFree || keywords_[row] == name) return row;
+      if (row == kFree || sameText(keywords_[row], name)) return row;
     }
   }
 
@@ -47,6 +52,16 @@ class KeywordIndex {
   // share their first bytes.
   static constexpr std::size_t slotOf(std::string_view name) {
     return (name.size() * 7 + static_cast<unsigned char>(name.back())) % kSlots;
+  }
+
+  // Keywords are short, so a loop compares them with a name more quickly than
+  // a call of memcmp.
+  static constexpr bool sameText(std::string_view keyword, std::string_view name) {
+    if (keyword.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (keyword[i] != name[i]) return false;
+    }
+    return true;
   }
 
   constexpr void add(std::string_view keyword) {

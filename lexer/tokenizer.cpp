@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lexer/char_classes.h"
 #include "lexer/input_source.h"
 #include "platform/platform.h"
 
@@ -17,33 +18,6 @@ namespace solvane {
 namespace {
 
 constexpr const char* kBackspaceError = "Internal error in backspaceToken";
-
-// Character classes as one table, since every byte of the source is classed.
-enum CharClass : uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4 };
-
-constexpr std::array<uint8_t, 256> makeClasses() {
-  std::array<uint8_t, 256> classes{};
-  // Tab, newline, carriage return, 16, 18 and space; not 11 or 12.
-  for (const int c : {9, 10, 13, 16, 18, 32}) classes[c] = kSpace;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameStart | kNameChar;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kNameStart | kNameChar;
-  classes['$'] = classes['_'] = kNameStart | kNameChar;
-  for (int c = '0'; c <= '9'; ++c) classes[c] = kNameChar;
-  classes['@'] = kNameChar;
-  return classes;
-}
-
-constexpr std::array<uint8_t, 256> kClasses = makeClasses();
-
-bool isSpace(unsigned char c) {
-  return kClasses[c] & kSpace;
-}
-bool isNameStart(unsigned char c) {
-  return kClasses[c] & kNameStart;
-}
-bool isNameChar(unsigned char c) {
-  return kClasses[c] & kNameChar;
-}
 
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
@@ -100,6 +74,14 @@ struct Continuations {
   int numeric = 0;  // the token of the character, "=" and "#"
   std::array<unsigned char, 2> second{};
   std::array<int, 2> paired{};
+
+  // The token of the character and `next`, or 0 when they make none.
+  constexpr int pairedWith(unsigned char next) const {
+    for (std::size_t slot = 0; slot < second.size(); ++slot) {
+      if (second[slot] != 0 && second[slot] == next) return paired[slot];
+    }
+    return 0;
+  }
 };
 
 constexpr std::array<Continuations, 256> makeContinuations() {
@@ -121,9 +103,10 @@ constexpr std::array<Continuations, 256> makeContinuations() {
 
 constexpr std::array<Continuations, 256> kContinuations = makeContinuations();
 
-// What the first character of a token begins; kAlone is a token of its own,
-// and kEnd the 0 of a NUL byte or of the end of input.
-enum class Start : uint8_t { kAlone, kName, kDigit, kZero, kQuote, kHash, kOperator, kEnd };
+// What the first character of a token begins; kAlone is a token of its own.
+// kRare is what may lead to no token at all: the 0 at the end of a block, a
+// comment and a directive, besides a NUL byte, "/" and "#" as tokens.
+enum class Start : uint8_t { kAlone, kName, kNumber, kQuote, kOperator, kRare, kSpace };
 
 constexpr std::array<Start, 256> makeStarts() {
   std::array<Start, 256> starts{};
@@ -132,11 +115,12 @@ constexpr std::array<Start, 256> makeStarts() {
     if (row.plain != 0 || row.second[0] != 0) starts[c] = Start::kOperator;
     if ((kClasses[c] & kNameStart) != 0) starts[c] = Start::kName;
   }
-  for (int c = '1'; c <= '9'; ++c) starts[c] = Start::kDigit;
-  starts['0'] = Start::kZero;
+  for (int c = '0'; c <= '9'; ++c) starts[c] = Start::kNumber;
   starts['"'] = Start::kQuote;
-  starts['#'] = Start::kHash;
-  starts[0] = Start::kEnd;
+  for (const unsigned char c : {'\0', '/', '#'}) starts[c] = Start::kRare;
+  for (int c = 0; c < 256; ++c) {
+    if (c == '\n' || (kClasses[c] & kSpace) != 0) starts[c] = Start::kSpace;
+  }
   return starts;
 }
 
@@ -144,32 +128,28 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 
 }  // namespace
 
-// Appends the characters of a name up to the first that cannot belong to one.
-void InputSource::scanNameRest() {
-  readWhile(isNameChar, [this](const char* start, const char* end) { appendText(start, end); });
-}
-
-// Passes over the white space from `at` on in the current chunk, counting its
+// Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it.
-const char* InputSource::skipSpaceRun(const char* at) {
-  for (; isSpace(static_cast<unsigned char>(*at)); ++at) {
-    if (*at == '\n') countNewline(at);
+inline const char* InputSource::skipSpaceRun(const char* at) {
+  for (;; ++at) {
+    while (isSpace(static_cast<unsigned char>(*at))) ++at;
+    if (*at != '\n') return at;
+    countNewline(at);
   }
-  return at;
 }
 
 // Returns where the next token begins without reading it: a byte of the
-// current chunk, or the 0 of a NUL byte or of the end of input. White space
-// that runs to the end of a chunk goes on in the next.
+// current block, or the 0 of a NUL byte or of the end of input. White space
+// that runs to the end of a block goes on in the next.
 inline const char* InputSource::skipSpace() {
   const char* const at = skipSpaceRun(cursor_);
-  if (!atChunkEnd(at)) return at;
+  if (!atBlockEnd(at)) return at;
   cursor_ = at;
-  // The text of the token before is not kept for the chunks to come.
+  // The text of the token before is not kept for the blocks to come.
   startText(nullptr, 0);
-  while (nextChunk()) {
+  while (nextBlock()) {
     cursor_ = skipSpaceRun(cursor_);
-    if (!atChunkEnd(cursor_)) break;
+    if (!atBlockEnd(cursor_)) break;
   }
   return cursor_;
 }
@@ -182,7 +162,7 @@ int InputSource::scanEnd(const char* at) {
   cursor_ = atEnd_ ? at : at + 1;
   tokenEnd_ = positionOf(cursor_);
   delivered(TK_END);
-  lastTokenAtEnd_ = atEnd_;
+  if (atEnd_) lastToken_ = kRealEnd;
   return TK_END;
 }
 
@@ -207,63 +187,122 @@ SourceLocation InputSource::tokenLocation() const {
   return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
 }
 
-// Recognises the next token from characters. Comments are passed over, and
-// with `passDirectives` also directives, whose "#PUBLIC" is applied.
-inline int InputSource::scanToken(bool passDirectives) {
-  for (;;) {
-    const char* const at = skipSpace();
-    const unsigned char c = static_cast<unsigned char>(*at);
-    tokenStart_ = positionOf(at);
-    startText(at, 1);
-    cursor_ = at + 1;
-    int token = kCharacterTokens[c];
-    switch (kStarts[c]) {
-      case Start::kAlone:
-        break;
-      case Start::kName:
-        scanNameRest();
-        keyword_ = keywords_ != nullptr ? keywords_->find(tokenText_) : KeywordIndex::kNone;
-        token = TK_NAME;
-        break;
-      case Start::kDigit:
-        scanDecimal(c);
-        token = TK_NUMBER;
-        break;
-      case Start::kZero: {
-        const unsigned char next = lookAhead();
-        if (next == 'x' || next == 'X') {
-          ++cursor_;
-          scanHex();
-        } else {
-          scanDecimal(c);
-        }
-        token = TK_NUMBER;
-        break;
-      }
-      case Start::kQuote:
-        return delivered(scanString());
-      case Start::kHash:
-        token = TK_HASH;
-        if (!isNameStart(lookAhead())) break;
-        scanNameRest();
-        if (!passDirectives) {
-          token = TK_DIRECTIVE;
-          break;
-        }
-        applyDirective();
-        continue;
-      case Start::kOperator:
-        token = scanOperator(c);
-        if (token != TK_COMMENT) break;
-        readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
-                  [](const char*, const char*) {});
-        continue;
-      case Start::kEnd:
-        return scanEnd(at);
-    }
-    tokenEnd_ = positionOf(cursor_);
-    return delivered(token);
+// Recognises the next token from characters. The common tokens are taken
+// here or by a function that ends the scan, with no call that returns here, so
+// that this stays a short path; comments and directives are passed over by
+// scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
+// applied.
+int InputSource::scanToken(bool passDirectives) {
+  // Most tokens follow another after no space or one. The one is taken without
+  // a branch, and only a longer run, such as a line end and the indentation
+  // after it, needs the loop.
+  const char* at = cursor_ + (*cursor_ == ' ' ? 1 : 0);
+  if (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) at = skipSpaceRun(at);
+  const unsigned char c = static_cast<unsigned char>(*at);
+  const Start start = kStarts[c];
+  // The kinds are tried in the order of how common they are: nearly half the
+  // tokens are punctuation, and a third are names.
+  if (start == Start::kAlone) {
+    startToken(at);
+    tokenEnd_ = tokenStart_ + 1;
+    return delivered(kCharacterTokens[c]);
   }
+  if (start == Start::kName) return scanName(at);
+  if (start == Start::kOperator) return scanOperatorToken(at);
+  if (start == Start::kQuote) return scanStringToken(at);
+  if (start == Start::kNumber) return scanNumber(at);
+  return scanRareToken(at, passDirectives);
+}
+
+// The end of a block, a NUL byte, "/" and "#": each may be passed over, and
+// then the scan goes on from the byte after it. What it reaches then begins no
+// rare token, so scanToken does not come back here.
+int InputSource::scanRareToken(const char* at, bool passDirectives) {
+  for (;; at = skipSpace()) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (atBlockEnd(at)) {
+      cursor_ = at;
+      // The text of the token before is not kept for the blocks to come.
+      startText(nullptr, 0);
+      if (!nextBlock()) return scanEnd(cursor_);
+      continue;
+    }
+    if (kStarts[c] != Start::kRare) {
+      cursor_ = at;
+      return scanToken(passDirectives);
+    }
+    if (c == 0) return scanEnd(at);
+    startToken(at);
+    if (c == '/') {
+      const int token = scanOperator(c);
+      if (token != TK_COMMENT) return finished(token);
+      readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
+                [](const char*, const char*) {});
+      continue;
+    }
+    if (!isNameStart(lookAhead())) return finished(TK_HASH);
+    scanNameRest();
+    if (!passDirectives) {
+      finished(TK_DIRECTIVE);
+      backspaceable_ = 0;
+      return TK_DIRECTIVE;
+    }
+    applyDirective();
+  }
+}
+
+// A name that lies in one block, as most do, is taken in one run, and one
+// that cannot be a keyword is done without a call.
+int InputSource::scanName(const char* at) {
+  tokenStart_ = positionOf(at);
+  const char* end = at + 1;
+  while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+  startText(at, static_cast<std::size_t>(end - at));
+  cursor_ = lookedAt_ = end;
+  canUnget_ = false;
+  if (atBlockEnd(end)) return scanNameAcrossBlocks();
+  if (*end == '\n') countNewline(end);
+  finished(TK_NAME);
+  if (keywords_->mayBegin(static_cast<unsigned char>(*at))) return scanKeyword();
+  keyword_ = KeywordIndex::kNone;
+  return TK_NAME;
+}
+
+// A 0 followed by "x" or "X" begins a hexadecimal number.
+int InputSource::scanNumber(const char* at) {
+  startToken(at);
+  const unsigned char first = static_cast<unsigned char>(*at);
+  if (first == '0') {
+    const unsigned char next = lookAhead();
+    if (next == 'x' || next == 'X') {
+      ++cursor_;
+      scanHex();
+      return finished(TK_NUMBER);
+    }
+  }
+  scanDecimal(first);
+  return finished(TK_NUMBER);
+}
+
+int InputSource::scanStringToken(const char* at) {
+  startToken(at);
+  return delivered(scanString());
+}
+
+// An operator whose next byte is none that needs care lies in the block and
+// has at most two characters, so it is taken here without a call.
+int InputSource::scanOperatorToken(const char* at) {
+  startToken(at);
+  const unsigned char first = static_cast<unsigned char>(*at);
+  const unsigned char next = static_cast<unsigned char>(at[1]);
+  if (next == '=' || next == '\n' || next == '\0') return finished(scanOperator(first));
+  lookedAt_ = cursor_;
+  if (const int paired = kContinuations[first].pairedWith(next)) {
+    tokenText_ = {at, 2};
+    cursor_ = at + 2;
+    return finished(paired);
+  }
+  return finished(kCharacterTokens[first]);
 }
 
 // Only an operator may go on into a second character, and a comparison into a
@@ -281,26 +320,20 @@ int InputSource::scanOperator(unsigned char first) {
     takeNext();
     return row.numeric;
   }
-  for (std::size_t slot = 0; slot < row.second.size(); ++slot) {
-    if (row.second[slot] != 0 && row.second[slot] == next) {
-      takeNext();
-      return row.paired[slot];
-    }
+  if (const int paired = row.pairedWith(next)) {
+    takeNext();
+    return paired;
   }
   return kCharacterTokens[first];
 }
 
-// The token put back, if any, or the next one scanned; with `passDirectives`,
-// a directive put back is applied and passed over too.
-inline int InputSource::readToken(bool passDirectives) {
-  if (pushedToken_ != 0) {
-    const int token = takePushedToken();
-    if (!passDirectives || token != TK_DIRECTIVE) return token;
-    applyDirective();
-  } else if (badEndPushed_) {
-    badEndPushed_ = false;
-    return delivered(TK_END);
-  }
+// A directive put back is applied and passed over again with
+// `passDirectives`.
+int InputSource::takeHeldToken(bool passDirectives) {
+  const int32_t held = std::exchange(pushedToken_, 0);
+  if (held == kHeldBadEnd) return delivered(TK_END);
+  if (!passDirectives) return TK_DIRECTIVE;
+  applyDirective();
   return scanToken(passDirectives);
 }
 
@@ -309,25 +342,23 @@ void InputSource::applyDirective() {
 }
 
 int InputSource::getToken() {
-  return readToken(false);
-}
-
-int InputSource::nextTokenSlowly() {
-  return readToken(true);
+  if (pushedToken_ != 0) return takePushedToken(false);
+  return scanToken(false);
 }
 
 // One token of lookahead. The end of input is not stored, so it is scanned
 // again; a bad token that also reads as TK_END is kept, so that it is reported
-// where it stands instead of vanishing.
+// where it stands instead of vanishing; a directive that getToken delivered is
+// kept too.
 void InputSource::backspaceTokenSlowly() {
-  if (pushedToken_ != 0 || badEndPushed_) {
+  if (pushedToken_ != 0) {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken_ == TK_END) {
-    badEndPushed_ = !lastTokenAtEnd_;
-  } else {
-    pushedToken_ = lastToken_;
+  if (lastToken_ == TK_DIRECTIVE) {
+    pushedToken_ = kHeldDirective;
+  } else if (lastToken_ != kRealEnd) {
+    pushedToken_ = kHeldBadEnd;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
@@ -68,12 +69,15 @@ Compiled compile(std::string_view source, const CompileOptions& options) {
   tools.pool.maxConstants = options.maxConstants;
   SourceLineReader reader{std::string(source)};
   Compiled result;
-  result.status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },
-                                              [&result](const char* line) {
-                                                result.messages.emplace_back(line);
-                                                return 0;
-                                              },
-                                              options.suppressSignature);
+  LineReader chunks = [&reader](int) { return reader.readSourceLine(); };
+  if (options.inBlocks) chunks = reader;
+  result.status = tools.parser.compileProgram(
+      std::move(chunks),
+      [&result](const char* line) {
+        result.messages.emplace_back(line);
+        return 0;
+      },
+      options.suppressSignature);
   result.words.assign(tools.code.words, tools.code.words + tools.code.count);
   for (uint32_t i = 0; i < tools.pool.count(); ++i)
     result.constants.emplace_back(tools.pool.text(i));

@@ -34,6 +34,9 @@ struct CompileOptions {
   uint8_t suppressSignature = 0;
   uint32_t maxCodeWords = kOperandLimit;
   uint32_t maxConstants = kOperandLimit;
+  // The reader's blocks are handed to the compiler, as the driver hands them,
+  // instead of one chunk at a time.
+  bool inBlocks = false;
 };
 
 Compiled compile(std::string_view source, const CompileOptions& options = {});

@@ -2,6 +2,7 @@
 // pushback, line counting, NUL bytes, and the scanning of numbers and strings.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lexer/input_source.h"
@@ -30,7 +31,7 @@ TEST_F(InputSourceTest, ChunksArriveAsOneStreamAndNewlinesAreCounted) {
   EXPECT_EQ(drain(source), "abc\nde\nf");
   // The last line has no newline, so it does not advance the count.
   EXPECT_EQ(source.lineNumber(), 3);
-  EXPECT_EQ(InputSourceProbe::lineText(source), nullptr);
+  EXPECT_EQ(InputSourceProbe::chunkShown(source), "(null)");
   EXPECT_EQ(source.getChar(), 0);
   EXPECT_TRUE(InputSourceProbe::atEnd(source));
 }
@@ -159,12 +160,28 @@ INSTANTIATE_TEST_SUITE_P(Literals, StringLiteralTest,
                                            StringCase{R"(x\ny")", TK_STRING, "x\ny", 0},
                                            StringCase{R"(\q\t")", TK_STRING, "qt", 0},
                                            StringCase{"a'b//c\"", TK_STRING, "a'b//c", 0},
+                                           StringCase{R"(\\\"\nz")", TK_STRING, "\\\"\nz", 0},
+                                           StringCase{R"(a\"")", TK_STRING, "a\"", 0},
                                            // A literal cannot span lines: the newline that breaks
                                            // it is consumed.
                                            StringCase{"abc\ndef", TK_END, "abc", 'd'},
                                            StringCase{"ab\\\ncd", TK_END, "ab", 'c'},
                                            StringCase{"abc", TK_END, "abc", 0},
                                            StringCase{"ab\\", TK_END, "ab", 0}));
+
+// An escape goes on into the next chunk when its chunk ends after the backslash.
+TEST_F(InputSourceTest, EscapeAtTheEndOfAChunk) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"a\\", "\"b\""}, "a\"b"},
+      {{"a\\\\", "\""}, "a\\"},
+      {{"\\", "n\\", "\\\""}, "\n\\"},
+  };
+  for (const auto& [chunks, literal] : cases) {
+    feedChunks(chunks);
+    EXPECT_EQ(source.scanString(), TK_STRING) << chunks[0];
+    EXPECT_EQ(source.tokenText(), literal) << chunks[0];
+  }
+}
 
 TEST_F(InputSourceTest, BrokenLiteralHasCountedItsNewline) {
   feed("abc\nx");

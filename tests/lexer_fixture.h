@@ -16,12 +16,12 @@
 namespace solvane::test {
 
 // The character-level state of an InputSource, which nothing but these tests may
-// look at: whether the input has ended (a NUL byte also reads as 0), the chunk in
-// hand and the count of reports.
+// look at: whether the input has ended (a NUL byte also reads as 0), the chunk
+// that a diagnostic shows and the count of reports.
 class InputSourceProbe {
  public:
   static bool atEnd(const InputSource& source) { return source.atEnd_; }
-  static const char* lineText(const InputSource& source) { return source.lineText_; }
+  static std::string chunkShown(const InputSource& source) { return source.chunkShown(); }
   static int32_t messageCount(const InputSource& source) { return source.messageCount_; }
 };
 

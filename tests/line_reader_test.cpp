@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "harness.h"
 #include "platform/platform.h"
 
 namespace solvane::test {
@@ -88,12 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NulBytes, ChunkTest,
-    ::testing::Values(ChunkCase{"InsideALine", "abc\0def\n"s, {"abc", "\0def\n"s}},
-                      ChunkCase{"Adjacent", "\0\0x"s, {"\0"s, "\0x"s}},
-                      ChunkCase{"Last", "a\n\0"s, {"a\n", "\0"s}},
-                      ChunkCase{"AfterAReturn", "a\r\0\n"s, {"a\r", "\0\n"s}},
-                      ChunkCase{
-                          "AtTheLimit", repeat('a', 999) + "\0b"s, {repeat('a', 999), "\0b"s}}),
+    ::testing::Values(
+        ChunkCase{"InsideALine", "abc\0def\n"s, {"abc", "\0def\n"s}},
+        ChunkCase{"Adjacent", "\0\0x"s, {"\0"s, "\0x"s}},
+        ChunkCase{"Last", "a\n\0"s, {"a\n", "\0"s}},
+        ChunkCase{"AfterAReturn", "a\r\0\n"s, {"a\r", "\0\n"s}},
+        ChunkCase{"AtTheLimit", repeat('a', 999) + "\0b"s, {repeat('a', 999), "\0b"s}},
+        // The NUL is one of the 999 characters of the chunk it opens.
+        ChunkCase{"OpensALongLine", "\0"s + repeat('a', 1000), {"\0"s + repeat('a', 998), "aa"}}),
     [](const auto& info) { return info.param.name; });
 
 // A temporary file holding the given bytes, open for reading from its start.
@@ -154,6 +159,183 @@ TEST(FileLineReaderTest, ReadsAFileAsTextHeldInMemoryIsRead) {
   EXPECT_EQ(joined, folded(text));
 }
 
+// The chunks worked out the plain way: CR LF pairs folded first, then a chunk
+// ends after a newline, at its 999th character, or right before a NUL byte that
+// does not open it.
+Chunks plainChunks(const std::string& text) {
+  Chunks chunks;
+  std::string chunk;
+  for (const char c : folded(text)) {
+    if (c == '\0' && !chunk.empty()) chunks.push_back(std::exchange(chunk, {}));
+    chunk += c;
+    if (c == '\n' || chunk.size() == 999) chunks.push_back(std::exchange(chunk, {}));
+  }
+  if (!chunk.empty()) chunks.push_back(chunk);
+  return chunks;
+}
+
+Chunks fileChunksOf(const std::string& text) {
+  std::FILE* file = fileWith(text);
+  if (file == nullptr) return {"no temporary file"};
+  SourceLineReader reader{file};
+  Chunks chunks = chunksOf(reader);
+  if (reader.readFailed()) chunks.push_back("read failed");
+  std::fclose(file);
+  return chunks;
+}
+
+// Chunks are handed out where they stand in the block, so the bytes that need
+// care are tried at every distance from a block's edges: lines of every length
+// up to beyond the limit, with returns, pairs and NUL bytes among them.
+TEST(FileLineReaderTest, ChunksAreThoseOfThePlainRulesAcrossBlocks) {
+  std::mt19937 random(12);
+  const char rare[] = {'\r', '\0', '\n'};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    while (text.size() < (3u << 16)) {
+      const std::size_t length = random() % 1300;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += random() % 40 == 0 ? rare[random() % 3] : 'a';
+      }
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round % 2 == 1) text.pop_back();  // a last line with no newline
+    if (round == 2) text[0] = '\0';
+    const Chunks expected = plainChunks(text);
+    EXPECT_EQ(chunksOf(text), expected);
+    EXPECT_EQ(fileChunksOf(text), expected);
+  }
+}
+
+// The blocks of a reader, each checked for being whole chunks: for the first,
+// a middle and the last byte of each chunk, chunkAt finds the plain chunk
+// that holds it, where it stands in the block.
+Chunks blockChunksOf(SourceLineReader& reader, const Chunks& plain) {
+  Chunks chunks;
+  for (std::string_view block = reader.nextBlock(); !block.empty(); block = reader.nextBlock()) {
+    EXPECT_EQ(block.data()[block.size()], '\0');
+    std::size_t start = 0;
+    while (start < block.size()) {
+      if (chunks.size() == plain.size()) {
+        ADD_FAILURE() << "a block goes on after the last chunk";
+        return chunks;
+      }
+      const std::string& expected = plain[chunks.size()];
+      for (const std::size_t at :
+           {start, start + expected.size() / 2, start + expected.size() - 1}) {
+        const std::string_view chunk = reader.chunkAt(at);
+        if (chunk != expected || chunk.data() != block.data() + start) {
+          ADD_FAILURE() << "chunk " << chunks.size() << " at offset " << at;
+          return chunks;
+        }
+      }
+      chunks.push_back(expected);
+      start += expected.size();
+    }
+    EXPECT_EQ(start, block.size()) << "a block ends inside a chunk";
+  }
+  if (reader.readFailed()) chunks.push_back("read failed");
+  return chunks;
+}
+
+Chunks blockChunksOf(const std::string& text, bool fromFile) {
+  const Chunks plain = plainChunks(text);
+  if (!fromFile) {
+    SourceLineReader reader{text};
+    return blockChunksOf(reader, plain);
+  }
+  std::FILE* file = fileWith(text);
+  if (file == nullptr) return {"no temporary file"};
+  SourceLineReader reader{file};
+  Chunks chunks = blockChunksOf(reader, plain);
+  std::fclose(file);
+  return chunks;
+}
+
+// Blocks hold whole chunks, also where a line is longer than what the file
+// reader holds at once or a block boundary falls inside a CR LF pair.
+TEST(BlockReaderTest, BlocksAreWholeChunksAndEachByteFindsItsChunk) {
+  std::mt19937 random(7);
+  const char rare[] = {'\r', '\0', '\n'};
+  std::vector<std::string> texts = {"",
+                                    "x",
+                                    "a\r",
+                                    "\0"s,
+                                    "\0\0x"s,
+                                    "ab\0\n\r\n"s,
+                                    repeat('a', 999) + "\r\nz",
+                                    repeat('q', 200000) + "\n",
+                                    repeat('q', 3000) + "\0" + repeat('r', 70000)};
+  for (int round = 0; round < 4; ++round) {
+    std::string text;
+    while (text.size() < (3u << 16)) {
+      const std::size_t length = random() % (round == 3 ? 5000 : 1300);
+      for (std::size_t i = 0; i < length; ++i) {
+        text += random() % 40 == 0 ? rare[random() % 3] : 'a';
+      }
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    if (round % 2 == 1) text.pop_back();
+    texts.push_back(text);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Chunks expected = plainChunks(texts[i]);
+    EXPECT_EQ(blockChunksOf(texts[i], false), expected);
+    EXPECT_EQ(blockChunksOf(texts[i], true), expected);
+  }
+}
+
+// The driver hands the compiler whole blocks; what it reports about a damaged
+// source, and the chunk it shows, is what it reports when each chunk arrives
+// on its own. The damage goes everywhere: a bad byte, a NUL byte or the end of
+// the source at each position, with lines around the chunk limit.
+TEST(BlockCompileTest, DamagedSourcesAreReportedAsChunkByChunk) {
+  const std::string program = "$FUNC f(a, b) {\r\n  $VAR c;\n  c = \"" + repeat('s', 990) +
+                              "\" + a;\n  $SAY(a, " + repeat('b', 1200) +
+                              ");\n  $IF (a ==# 0x1F) { $RETURN c; };\n} f; // done\n";
+  std::vector<std::string> sources;
+  for (std::size_t at = 0; at <= program.size(); ++at) {
+    sources.push_back(program.substr(0, at));
+    sources.push_back(program.substr(0, at) + "`" + program.substr(at));
+    sources.push_back(program.substr(0, at) + "\0"s + program.substr(at));
+  }
+  CompileOptions inBlocks;
+  inBlocks.inBlocks = true;
+  for (const std::string& source : sources) {
+    const Compiled chunkByChunk = compile(source);
+    const Compiled blocks = compile(source, inBlocks);
+    ASSERT_EQ(blocks.status, chunkByChunk.status) << source;
+    ASSERT_EQ(blocks.messages, chunkByChunk.messages) << source;
+    ASSERT_EQ(blocks.words, chunkByChunk.words) << source;
+  }
+}
+
+// The last chunk may end at the very end of a full block, or of the text.
+TEST(FileLineReaderTest, LastChunkMayEndAtTheEndOfTheBlock) {
+  for (const std::size_t size : {(1u << 16) - 1, 1u << 16, (1u << 16) + 1, 2u << 16}) {
+    SCOPED_TRACE(size);
+    std::string text;
+    while (text.size() + 1000 < size) text += repeat('b', 499) + "\n";
+    text += repeat('c', size - text.size());
+    const Chunks expected = plainChunks(text);
+    EXPECT_EQ(chunksOf(text), expected);
+    EXPECT_EQ(fileChunksOf(text), expected);
+  }
+}
+
+// A CR LF pair is folded where it stands in the block; the chunks after it
+// and a text read again are not changed by that.
+TEST(FileLineReaderTest, PairFoldedInPlaceLeavesTheRestAsItWas) {
+  const std::string text = "a\r\nb\r\r\n\r\n\0\r\nc\r"s;
+  const Chunks expected{"a\n", "b\r\n", "\n", "\0\n"s, "c\r"};
+  EXPECT_EQ(plainChunks(text), expected);
+  EXPECT_EQ(chunksOf(text), expected);
+  EXPECT_EQ(fileChunksOf(text), expected);
+  EXPECT_EQ(chunksOf(text), expected);
+}
+
 TEST(FileLineReaderTest, EmptyFileIsReadableAndEndsAtOnce) {
   std::FILE* file = fileWith("");
   ASSERT_NE(file, nullptr);
@@ -199,6 +381,29 @@ std::FILE* failingFile(FailingSource& source) {
   cookie_io_functions_t functions{};
   functions.read = readFailing;
   return fopencookie(&source, "r", functions);
+}
+
+// After a read error the blocks stop where the chunks stop.
+TEST(BlockReaderTest, BlocksStopAtTheChunkThatNeedsTheMissingBytes) {
+  const struct {
+    std::string bytes;
+    Chunks chunks;
+  } cases[] = {
+      {"one\ntwo", {"one\n", "read failed"}},
+      {"one\r", {"read failed"}},
+      {repeat('a', 998) + "\r", {"read failed"}},
+      {repeat('a', 999) + "\r", {repeat('a', 999), "read failed"}},
+      {"ab\0cd"s, {"ab", "read failed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    FailingSource source{c.bytes};
+    std::FILE* file = failingFile(source);
+    ASSERT_NE(file, nullptr);
+    SourceLineReader reader{file};
+    EXPECT_EQ(blockChunksOf(reader, plainChunks(c.bytes)), c.chunks);
+    std::fclose(file);
+  }
 }
 
 TEST(FileLineReaderTest, ReadErrorIsToldFromTheEnd) {
@@ -259,21 +464,21 @@ struct FatalExit : std::runtime_error {
   throw FatalExit(status);
 }
 
-// The driver's LineReader ends the run at a read error instead of letting the
+// The driver's reader ends the run at a read error instead of letting the
 // compiler take the source as ended there.
 TEST(FileLineReaderTest, DriversReaderEndsTheRunAtAReadError) {
   FailingSource source{"one\n"};
   std::FILE* file = failingFile(source);
   ASSERT_NE(file, nullptr);
   SourceLineReader reader{file};
-  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
-  EXPECT_STREQ(readSourceLine(0), "one\n");
+  SourceFileBlocks blocks(reader, "quest.varno");
+  EXPECT_EQ(blocks.nextBlock(), "one\n");
 
   const platform::FatalExitHook previous = platform::setFatalExitHook(throwFatalExit);
   ::testing::internal::CaptureStderr();
   int status = -1;
   try {
-    readSourceLine(0);
+    blocks.nextBlock();
   } catch (const FatalExit& exit) {
     status = exit.status;
   }
@@ -284,14 +489,14 @@ TEST(FileLineReaderTest, DriversReaderEndsTheRunAtAReadError) {
   EXPECT_EQ(err, "Cannot read input file quest.varno\n");
 }
 
-TEST(FileLineReaderTest, DriversReaderReturnsNullAtTheEnd) {
+TEST(FileLineReaderTest, DriversReaderReturnsNothingAtTheEnd) {
   std::FILE* file = fileWith("last");
   ASSERT_NE(file, nullptr);
   SourceLineReader reader{file};
-  const LineReader readSourceLine = makeReadSourceLine(reader, "quest.varno");
-  EXPECT_STREQ(readSourceLine(0), "last");
-  EXPECT_EQ(readSourceLine(0), nullptr);
-  EXPECT_EQ(readSourceLine(0), nullptr);
+  SourceFileBlocks blocks(reader, "quest.varno");
+  EXPECT_EQ(blocks.nextBlock(), "last");
+  EXPECT_TRUE(blocks.nextBlock().empty());
+  EXPECT_TRUE(blocks.nextBlock().empty());
   std::fclose(file);
 }
 

@@ -55,9 +55,9 @@ std::string longFunction(int statements) {
 void compileOnce(benchmark::State& state, const std::string& text, bool withListing) {
   for (auto _ : state) {
     solvane::Compilation tools;
+    // The reader's blocks, as the driver hands them to the compiler.
     solvane::SourceLineReader reader(text);
-    const int status = tools.parser.compileProgram(
-        [&reader](int) { return reader.readSourceLine(); }, [](const char*) { return 0; }, 0);
+    const int status = tools.parser.compileProgram(reader, [](const char*) { return 0; }, 0);
     if (status != 0) state.SkipWithError("the generated source did not compile");
     if (withListing) {
       static std::FILE* sink = std::fopen("/dev/null", "w");

@@ -1,7 +1,8 @@
-// Fuzz target: compiles arbitrary bytes as a source and, when they compile,
-// writes the module and the listing to memory and reads the module back. Any
-// crash, sanitizer report or fatal exit is a fault: no source may stop the
-// compiler other than through a diagnostic. So is a module that breaks what
+// Fuzz target: compiles arbitrary bytes as a source, read in blocks as the
+// driver reads it and one chunk at a time, which must be reported on alike; when
+// they compile, writes the module and the listing to memory and reads the module
+// back. Any crash, sanitizer report or fatal exit is a fault: no source may stop
+// the compiler other than through a diagnostic. So is a module that breaks what
 // the engine relies on: the module reader's rules (the header word first, the
 // empty text as constant 0, every entry point inside the code), every constant
 // index, jump and call inside the module, and every call and entry point at the
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compiler/compilation.h"
@@ -134,13 +136,35 @@ void checkModule(const solvane::Module& module, const solvane::Compilation& tool
   }
 }
 
+// Compiles the source with a fresh set of compiler objects, reading it in
+// blocks as the driver does or one chunk at a time, and keeps every message.
+int compile(solvane::Compilation& tools, const std::string& source, bool inBlocks,
+            std::vector<std::string>& messages) {
+  solvane::SourceLineReader reader(source);
+  solvane::LineReader chunks = [&reader](int) { return reader.readSourceLine(); };
+  if (inBlocks) chunks = reader;
+  return tools.parser.compileProgram(
+      std::move(chunks),
+      [&messages](const char* line) {
+        messages.emplace_back(line);
+        return 0;
+      },
+      0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string source(reinterpret_cast<const char*>(data), size);
   solvane::Compilation tools;
-  solvane::SourceLineReader reader(std::string(reinterpret_cast<const char*>(data), size));
-  const int status = tools.parser.compileProgram([&reader](int) { return reader.readSourceLine(); },
-                                                 [](const char*) { return 0; }, 0);
+  std::vector<std::string> messages;
+  const int status = compile(tools, source, true, messages);
+  {
+    solvane::Compilation oneByOne;
+    std::vector<std::string> chunkMessages;
+    check(compile(oneByOne, source, false, chunkMessages) == status && chunkMessages == messages,
+          "reading in blocks and one chunk at a time report differently");
+  }
   if (status != 0) return 0;
   const std::vector<uint8_t> bytes = writeModule(tools);
   writeListing(tools);
