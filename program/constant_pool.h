@@ -65,7 +65,10 @@ class ConstantPool {
   // Places every constant but slot 0's again, in an index of twice the slots.
   void growIndex();
   auto matching(std::string_view text) const {
-    return [this, text](TextStore::Handle handle) { return texts_.text(handle) == text; };
+    return [this, text](TextStore::Handle handle) {
+      const CountedText stored = texts_.text(handle);
+      return stored.size() == text.size() && sameBytes(stored.data(), text.data(), text.size());
+    };
   }
 
   Constant constantAt(TextStore::Handle handle) const {
