@@ -1,6 +1,5 @@
 #include "program/constant_pool.h"
 
-#include "program/code_buffer.h"
 #include "program/code_words.h"
 
 namespace solvane {
@@ -45,13 +44,6 @@ std::optional<Constant> ConstantPool::findConstant(std::string_view text) const 
 
 std::string_view ConstantPool::constantText(uint32_t index) const {
   return index < count_ ? text(index) : kUndefinedText;
-}
-
-// An index too large for the operand is left out, never truncated: it lies at or
-// past maxConstants, so the program is refused as too large.
-void ConstantPool::emitFetchConstant(const Constant& constant, CodeBuffer& code) const {
-  const uint32_t index = static_cast<uint32_t>(constant.index);
-  code.emit(makeWord(kFetchConstant, index < maxConstants ? index : 0));
 }
 
 // Adds a quarter of the capacity (4, 5, 6, 7, 8, 10, 12, 15, ...).

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/counted_text.h"
 #include "program/filtered_hash_table.h"
@@ -14,8 +15,6 @@
 #include "program/text_store.h"
 
 namespace solvane {
-
-class CodeBuffer;
 
 // A slot of the pool as the pool hands it out: its index and its text, which
 // the pool holds. The pool itself keeps only the texts, known by position.
@@ -39,7 +38,13 @@ class ConstantPool {
   std::optional<Constant> findConstant(std::string_view text) const;
   // A view of the slot's text, which never changes; "Undefined" when out of range.
   std::string_view constantText(uint32_t index) const;
-  void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
+  // An index too large for the operand is left out, never truncated: it lies at
+  // or past maxConstants, so the program is refused as too large. Inline, as
+  // every literal is emitted here.
+  void emitFetchConstant(const Constant& constant, CodeBuffer& code) const {
+    const auto index = static_cast<uint32_t>(constant.index);
+    code.emit(makeWord(kFetchConstant, index < maxConstants ? index : 0));
+  }
 
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return capacity_; }

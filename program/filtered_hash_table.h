@@ -16,6 +16,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace solvane {
@@ -62,9 +64,10 @@ class FilteredHashTable {
   void growEmpty() {
     const std::size_t capacity = control_.empty() ? kFirstCapacity : control_.size() * 2;
     std::vector<uint8_t> control(capacity);
-    std::vector<Slot> slots(capacity);
+    // A slot is read only where its control byte says it is filled.
+    auto slots = std::make_unique_for_overwrite<Slot[]>(capacity);
     control_.swap(control);
-    slots_.swap(slots);
+    slots_ = std::move(slots);
     mask_ = capacity - 1;
     limit_ = capacity * kMaxLoadPercent / 100;
     used_ = 0;
@@ -83,7 +86,7 @@ class FilteredHashTable {
   static uint8_t controlOf(uint32_t hash) { return static_cast<uint8_t>(kFullBit | (hash >> 25)); }
 
   std::vector<uint8_t> control_;
-  std::vector<Slot> slots_;
+  std::unique_ptr<Slot[]> slots_;
   std::size_t mask_ = 0;
   std::size_t limit_ = 0;  // the number of used slots at which the table is full
   std::size_t used_ = 0;
