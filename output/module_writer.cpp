@@ -10,16 +10,6 @@
 
 namespace solvane {
 
-namespace {
-
-// Length prefixes of a counted string: one byte below kShortLimit, the escape byte
-// and a 16-bit length below kMediumLimit, else the escape, 0xFFFF and a 32-bit length.
-constexpr std::size_t kShortLimit = 0xFF;
-constexpr std::size_t kMediumLimit = 0xFFFE;
-constexpr unsigned char kLengthEscape = 0xFF;
-
-}  // namespace
-
 ModuleWriter::~ModuleWriter() {
   // A writer that was never closed was abandoned on an error path: its buffered
   // bytes are dropped rather than completing a partial module.
@@ -65,7 +55,8 @@ void ModuleWriter::writeU16(uint16_t value) {
   writeBytes(bytes, sizeof bytes);
 }
 
-void ModuleWriter::writeCountedString(std::string_view text) {
+// A text that does not fit the room left, or comes after a failure.
+void ModuleWriter::writeCountedStringAcross(std::string_view text) {
   const std::size_t length = text.size();
   if (length < kShortLimit) {
     const unsigned char prefix = static_cast<unsigned char>(length);

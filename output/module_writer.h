@@ -26,7 +26,18 @@ class ModuleWriter {
   void writeU32(uint32_t value);
   // Each word as writeU32 writes it, handed to the file in large writes.
   void writeWords(std::span<const uint32_t> words);
-  void writeCountedString(std::string_view text);
+  // A text of 1 to kShortLimit - 1 bytes, as nearly every constant and name
+  // is, goes into the buffer with its one-byte length at once.
+  void writeCountedString(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size - 1 < kShortLimit - 1 && size < kBufferSize - used_ && !failed_) {
+      buffer_[used_] = static_cast<unsigned char>(size);
+      std::memcpy(buffer_ + used_ + 1, text.data(), size);
+      used_ += size + 1;
+      return;
+    }
+    writeCountedStringAcross(text);
+  }
   // Hands the buffered bytes to the file at once, so that a failure shows before
   // anything else is written; false once any write has failed.
   bool flush();
@@ -52,6 +63,14 @@ class ModuleWriter {
     writeBytesAcross(bytes, size);
   }
   void writeBytesAcross(const unsigned char* bytes, std::size_t size);
+  void writeCountedStringAcross(std::string_view text);
+
+  // Length prefixes of a counted string: one byte below kShortLimit, the escape
+  // byte and a 16-bit length below kMediumLimit, else the escape, 0xFFFF and a
+  // 32-bit length.
+  static constexpr std::size_t kShortLimit = 0xFF;
+  static constexpr std::size_t kMediumLimit = 0xFFFE;
+  static constexpr unsigned char kLengthEscape = 0xFF;
   void writeU16(uint16_t value);
 
   std::FILE* file_ = nullptr;

@@ -37,18 +37,6 @@ void* systemReallocate(void* block, std::size_t bytes) {
   platform::fatalExit(1, platform::ExitKind::Quick);
 }
 
-// Only parameters and locals have a frame offset; any other entry reaching a
-// fetch or store is reported as an error and emits nothing.
-int emitFrameAccess(CodeBuffer& code, uint32_t opcode, const Definition& variable,
-                    InputSource& source) {
-  if (!variable.isFrameVariable) {
-    source.reportError(kNotFrameRelativeMessage, 1);
-    return 1;
-  }
-  code.emit(frameWord(opcode, variable.value));
-  return 0;
-}
-
 }  // namespace
 
 CodeBuffer::CodeBuffer(Reallocate reallocate)
@@ -137,12 +125,9 @@ uint32_t CodeBuffer::emitGrepCaseTest() {
   return emitJumpFalseForward();
 }
 
-int CodeBuffer::emitFetchVariable(const Definition& variable, InputSource& source) {
-  return emitFrameAccess(*this, kFetchFP, variable, source);
-}
-
-int CodeBuffer::emitStoreVariable(const Definition& variable, InputSource& source) {
-  return emitFrameAccess(*this, kStoreFP, variable, source);
+int CodeBuffer::refuseFrameAccess(InputSource& source) {
+  source.reportError(kNotFrameRelativeMessage, 1);
+  return 1;
 }
 
 // The word just emitted takes the previous head into its (zero) operand and

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "program/code_words.h"
+#include "program/symbol_table.h"
 
 namespace solvane {
 
 class InputSource;
-struct Definition;
 
 class CodeBuffer {
  public:
@@ -43,8 +43,13 @@ class CodeBuffer {
   int emitNumeric();
   uint32_t emitCaseTest();
   uint32_t emitGrepCaseTest();
-  int emitFetchVariable(const Definition& variable, InputSource& source);
-  int emitStoreVariable(const Definition& variable, InputSource& source);
+  // Inline, as nearly every term and assignment reaches a variable.
+  int emitFetchVariable(const Definition& variable, InputSource& source) {
+    return emitFrameAccess(kFetchFP, variable, source);
+  }
+  int emitStoreVariable(const Definition& variable, InputSource& source) {
+    return emitFrameAccess(kStoreFP, variable, source);
+  }
 
   // Chains of pending jumps threaded through their own operands; `head` is the
   // COMPILER's breakChain or continueChain and must be open (not -1).
@@ -67,6 +72,14 @@ class CodeBuffer {
 
  private:
   void grow();
+  // Only parameters and locals have a frame offset; any other entry reaching a
+  // fetch or store is reported as an error and emits nothing.
+  int emitFrameAccess(uint32_t opcode, const Definition& variable, InputSource& source) {
+    if (!variable.isFrameVariable) return refuseFrameAccess(source);
+    emit(frameWord(opcode, variable.value));
+    return 0;
+  }
+  static int refuseFrameAccess(InputSource& source);
 
   Reallocate reallocate_;
   bool addressOverflow_ = false;

@@ -3,18 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 
+#include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/counted_text.h"
+#include "program/filtered_hash_table.h"
 #include "program/open_hash_table.h"
+#include "program/segmented_array.h"
 #include "program/text_store.h"
 
 namespace solvane {
-
-class CodeBuffer;
 
 // A slot of the pool as the pool hands it out: its index and its text, which
 // the pool holds. The pool itself keeps only the texts, known by position.
@@ -38,12 +38,18 @@ class ConstantPool {
   std::optional<Constant> findConstant(std::string_view text) const;
   // A view of the slot's text, which never changes; "Undefined" when out of range.
   std::string_view constantText(uint32_t index) const;
-  void emitFetchConstant(const Constant& constant, CodeBuffer& code) const;
+  // An index too large for the operand is left out, never truncated: it lies at
+  // or past maxConstants, so the program is refused as too large. Inline, as
+  // every literal is emitted here.
+  void emitFetchConstant(const Constant& constant, CodeBuffer& code) const {
+    const auto index = static_cast<uint32_t>(constant.index);
+    code.emit(makeWord(kFetchConstant, index < maxConstants ? index : 0));
+  }
 
   uint32_t count() const { return count_; }
-  uint32_t capacity() const { return static_cast<uint32_t>(handles_.size()); }
+  uint32_t capacity() const { return capacity_; }
   // The text of a slot below count(), for as long as the pool lives.
-  std::string_view text(uint32_t index) const { return texts_.text(handles_[index]); }
+  std::string_view text(uint32_t index) const { return texts_.text(entries_[index].handle); }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -52,26 +58,21 @@ class ConstantPool {
   uint32_t maxConstants = kOperandLimit;
 
  private:
-  // The index over the texts of slots 1 .. count-1: each slot of the hash table
-  // holds the hash of a constant's text and the handle of its record in the
-  // store, which holds the constant's index as its tag, so that a search that
-  // finds a constant reads one slot and one record. Handle 0 is slot 0's record,
-  // never entered, so it marks an empty slot.
-  struct IndexSlots {
-    struct Slot {
-      uint32_t hash = 0;
-      TextStore::Handle handle = 0;
-    };
-    static bool isEmpty(const Slot& slot) { return slot.handle == 0; }
-    static uint64_t hashOf(const Slot& slot) { return slot.hash; }
-    static constexpr std::size_t kMaxLoadPercent = 75;
+  // What the pool keeps of the constant of each index, slot 0's included: where
+  // its record is, and its text's hash, to place it again in a grown index.
+  struct Entry {
+    TextStore::Handle handle;
+    uint32_t hash;
   };
 
   // Adds a quarter of the capacity, at least one slot.
   void grow();
-  auto matching(std::string_view text, uint32_t hash) const {
-    return [this, text, hash](const IndexSlots::Slot& slot) {
-      return slot.hash == hash && texts_.text(slot.handle) == text;
+  // Places every constant but slot 0's again, in an index of twice the slots.
+  void growIndex();
+  auto matching(std::string_view text) const {
+    return [this, text](TextStore::Handle handle) {
+      const CountedText stored = texts_.text(handle);
+      return stored.size() == text.size() && sameBytes(stored.data(), text.data(), text.size());
     };
   }
 
@@ -81,11 +82,15 @@ class ConstantPool {
 
   // The texts of the constants, each tagged with its index; they never move.
   TextStore texts_;
-  // `capacity` slots, grown by the pool's own rule; slot i holds the handle of
-  // the constant of index i, 0 at and past count.
-  std::deque<TextStore::Handle> handles_;
+  // The entry of each index below count.
+  SegmentedArray<Entry> entries_;
   uint32_t count_ = 1;
-  OpenHashTable<IndexSlots> indexOfText_;
+  // The size that the pool's own rule of growth has reached; at least count.
+  uint32_t capacity_;
+  // The index over the texts of slots 1 .. count-1: each slot holds the handle
+  // of a constant's record, which holds the constant's index as its tag, so a
+  // search that finds a constant reads one control byte, one slot and one record.
+  FilteredHashTable<TextStore::Handle> indexOfText_;
 };
 
 }  // namespace solvane

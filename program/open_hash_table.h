@@ -20,21 +20,20 @@
 namespace solvane {
 
 // The hashes the tables use. A pointer names an interned entry; a text is hashed
-// eight bytes at a time. Both mix every bit into the low ones, which pick the slot.
-inline uint64_t mixHash(uint64_t value) {
-  value ^= value >> 33;
-  value *= 0xff51afd7ed558ccdULL;
-  value ^= value >> 33;
-  value *= 0xc4ceb9fe1a85ec53ULL;
-  value ^= value >> 33;
-  return value;
+// eight bytes at a time. Each ends in a multiplication whose high half is folded
+// into the low one, so that the low bits, which pick the slot, depend on every
+// bit of the input.
+inline constexpr uint64_t kHashMultiplier = 0x9e3779b97f4a7c15ULL;
+
+inline uint64_t foldHash(uint64_t product) {
+  return product ^ (product >> 32);
 }
 
 inline uint64_t hashPointer(const void* pointer) {
-  return mixHash(reinterpret_cast<std::uintptr_t>(pointer));
+  return foldHash(reinterpret_cast<std::uintptr_t>(pointer) * kHashMultiplier);
 }
 
-// The last 1 to 7 bytes of a text, read with as few loads as the length allows.
+// The last 1 to 8 bytes of a text, read with as few loads as the length allows.
 inline uint64_t loadTail(const char* bytes, std::size_t length) {
   if (length >= 4) {
     uint32_t low;
@@ -61,19 +60,24 @@ inline bool sameBytes(const char* left, const char* right, std::size_t length) {
   return length == 0 || loadTail(left, length) == loadTail(right, length);
 }
 
+// A text of more than eight bytes ends with its last eight, which may overlap
+// the words hashed before them.
 inline uint64_t hashText(std::string_view text) {
-  constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-  uint64_t hash = text.size() * kMultiplier;
   const char* bytes = text.data();
   std::size_t left = text.size();
-  for (; left >= 8; left -= 8, bytes += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
+  uint64_t hash = left * kHashMultiplier;
+  if (left > 8) {
+    for (; left > 8; left -= 8, bytes += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes, 8);
+      hash = (hash ^ word) * kHashMultiplier;
+      hash ^= hash >> 29;
+    }
+    bytes += left - 8;
+    left = 8;
   }
-  if (left > 0) hash = (hash ^ loadTail(bytes, left)) * kMultiplier;
-  return mixHash(hash);
+  if (left > 0) hash = (hash ^ loadTail(bytes, left)) * kHashMultiplier;
+  return foldHash(hash);
 }
 
 // Traits describe the slots:
