@@ -73,7 +73,7 @@ inline uint64_t hashText(std::string_view text) {
       hash = (hash ^ word) * kHashMultiplier;
       hash ^= hash >> 29;
     }
-    bytes += left - 8;
+    bytes -= 8 - left;
     left = 8;
   }
   if (left > 0) hash = (hash ^ loadTail(bytes, left)) * kHashMultiplier;
