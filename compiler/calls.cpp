@@ -74,7 +74,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 //
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in. The token after each argument is read
-// once: a "," goes on to the next argument, which may be the closing ")".
+// once: a "," goes on to the next argument, which may be the closing ")", and
+// an argument is handed its first token.
 int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
@@ -82,10 +83,9 @@ int Parser::compileActualParameters(Definition& function) {
   const NameEntry* parameter = function.parameters.head;
   for (int index = 0, token = source_.nextToken(); token != TK_RPAREN; ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
-    source_.backspaceToken();
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
-    const int code =
-        type != kTypeString ? compileSystemFunctionParameter(type) : compileExpression();
+    const int code = type != kTypeString ? compileSystemFunctionParameter(type, token)
+                                         : compileExpression(token);
     if (code != 0) return calledFrom(msg::kFromActualParameters, code);
     parameter = parameter->next;
     token = source_.nextToken();
@@ -102,11 +102,12 @@ int Parser::compileActualParameters(Definition& function) {
 // typed-argument: system-function-name arguments
 //
 // A parameter of a type other than String takes only a call of a system
-// function returning that type. A refusal explains the requirement first.
-int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
+// function returning that type. A refusal explains the requirement first. The
+// caller has read the argument's first token, `first`.
+int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
   std::string_view message;
   int code = 1;
-  if (source_.nextToken() != TK_NAME) {
+  if (first != TK_NAME) {
     message = msg::kSystemName;
   } else if (Definition* function = resolveName(source_.tokenText()); function == nullptr) {
     message = msg::kSystemUndefined;

@@ -76,16 +76,18 @@ class Parser {
   int compileReturn();
 
   // Expressions (expressions.cpp).
-  int compileExpression();
-  int compileAtomicElement();
+  // Each is handed the construct's first token, which the caller has read.
+  int compileExpression(int first);
+  int compileAtomicElement(int token);
   int compileNameTerm();
+  void compileStringLiterals();
   void emitConstant(std::string_view text);
   void emitNumber(int32_t value);
 
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
   int compileActualParameters(Definition& function);
-  int compileSystemFunctionParameter(uint8_t requiredType);
+  int compileSystemFunctionParameter(uint8_t requiredType, int first);
   void emitUserCall(const Definition& function);
   uint32_t callWord(const Definition& function);
   void resolveForwardCalls(const Definition& prototype, const Definition& definition);

@@ -99,7 +99,9 @@ int Parser::compileBlock(std::string_view endingName) {
 int Parser::CompileVarAssignment(const Definition& target) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
-  if (int code = compileExpression()) return calledFrom(msg::kFromAssignment, code);
+  if (int code = compileExpression(source_.nextToken())) {
+    return calledFrom(msg::kFromAssignment, code);
+  }
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
   if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
@@ -110,7 +112,7 @@ int Parser::CompileVarAssignment(const Definition& target) {
 // if-stmt: "$IF" "(" expression ")" block [ "$ELSE" block ]
 int Parser::compileIf() {
   if (int code = expect(TK_LPAREN, msg::kIfParen)) return code;
-  if (int code = compileExpression()) return calledFrom(msg::kFromIf, code);
+  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromIf, code);
   const uint32_t skipThen = code_.emitJumpFalseForward();
   if (int code = expect(TK_RPAREN, msg::kIfCloseParen)) return code;
   if (peekToken() != TK_LBRACE) return fail(msg::kIfBraces);
@@ -137,7 +139,7 @@ int Parser::compileWhile() {
   Restore continues(compiler_.continueChain, 0);
   if (int code = expect(TK_LPAREN, msg::kWhileParen)) return code;
   const uint32_t condition = code_.count;
-  if (int code = compileExpression()) return calledFrom(msg::kFromWhile, code);
+  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpFalseForward();
   compiler_.linkBreak();
   if (int code = expect(TK_RPAREN, msg::kWhileCloseParen)) return code;
@@ -166,14 +168,17 @@ int Parser::compileContinue() {
 
 // return-stmt: "$RETURN" [ expression ]
 //
-// The value goes to the frame slot just past the parameters.
+// The value goes to the frame slot just past the parameters; the ";" is left
+// for the caller.
 int Parser::compileReturn() {
   const Definition* function = compiler_.currentFunction;
   if (function == nullptr) return fail(msg::kReturnOutside);
   const uint32_t parameters = static_cast<uint32_t>(function->countParameters());
   const uint32_t locals = static_cast<uint32_t>(function->countLocals());
-  if (peekToken() != TK_SEMICOLON) {
-    if (int code = compileExpression()) return calledFrom(msg::kFromReturn, code);
+  if (const int token = source_.nextToken(); token == TK_SEMICOLON) {
+    source_.backspaceToken();
+  } else {
+    if (int code = compileExpression(token)) return calledFrom(msg::kFromReturn, code);
     code_.emit(makeWord(kStoreFP, parameters));
   }
   code_.emit(returnWord(locals, parameters));
