@@ -76,7 +76,7 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // formal parameters are not filled in. The token after each argument is read
 // once: a "," goes on to the next argument, which may be the closing ")", and
 // an argument is handed its first token.
-int Parser::compileActualParameters(Definition& function) {
+[[gnu::always_inline]] inline int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LPAREN, msg::kArgumentsParen)) return code;

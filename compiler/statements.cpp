@@ -50,16 +50,6 @@ int Parser::compileStatement(int token) {
   return expectStatementEnd(msg::kStatementSemicolon, first);
 }
 
-// statement-end: ";" [ ";" ]
-//
-// Older sources end a prototype with two semicolons, at any level, so the second
-// is taken after a prototype only.
-int Parser::expectStatementEnd(std::string_view message, std::string_view argument) {
-  if (int code = expect(TK_SEMICOLON, message, argument)) return code;
-  if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
-  return 0;
-}
-
 // call-or-assignment: call | assignment
 //
 // A function's name begins a call, whose result is dropped; a variable's name
