@@ -75,7 +75,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in. The token after each argument is read
 // once: a "," goes on to the next argument, which may be the closing ")", and
-// an argument is handed its first token.
+// an argument is handed its first token. Every call goes through here and
+// through compileFunctionCall, its one caller, so it is inlined there.
 [[gnu::always_inline]] inline int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);

@@ -155,10 +155,10 @@ void Parser::compileStringLiterals() {
 // A name as a term: a variable, a call, or the literals true and false where no
 // definition of that name is visible.
 int Parser::compileNameTerm() {
-  // Read before the next token replaces the text.
-  const std::string_view name = source_.tokenText();
-  Definition* definition = resolveName(name);
+  Definition* definition = resolveName(source_.tokenText());
   if (definition == nullptr) {
+    // A lookup reads no token, so the text is still the name's.
+    const std::string_view name = source_.tokenText();
     if (name == kw::kTrue) {
       emitConstant("1");
     } else if (name == kw::kFalse) {
