@@ -76,15 +76,20 @@ int afterTerm(int token) {
 // each term is read at once, as it is most often an operator; the one that ends
 // the expression is put back for the caller.
 int Parser::compileExpression(int first) {
-  // Room for 20 entries; with the table above at most 9 are ever stacked.
-  std::array<BinaryOperator, 20> stack;
+  // The operators waiting for their right operands, with their precedences and
+  // code words. Room for 20; with the table above at most 9 are ever stacked.
+  struct Pending {
+    int precedence;
+    uint32_t word;
+  };
+  std::array<Pending, 20> stack;
   std::size_t depth = 0;
   int token = first;
   if (token == TK_NOT) {
-    stack[depth++] = {kPrefixPrecedence, TK_NOT, kNotWord};
+    stack[depth++] = {kPrefixPrecedence, kNotWord};
     token = source_.nextToken();
   } else if (token == TK_MINUS_NUM) {
-    stack[depth++] = {kPrefixPrecedence, TK_MINUS_NUM, kNegateWord};
+    stack[depth++] = {kPrefixPrecedence, kNegateWord};
     token = source_.nextToken();
   }
 
@@ -105,7 +110,7 @@ int Parser::compileExpression(int first) {
     while (depth > 0 && stack[depth - 1].precedence >= op.precedence) {
       code_.emit(stack[--depth].word);
     }
-    stack[depth++] = op;
+    stack[depth++] = {op.precedence, op.word};
     token = source_.nextToken();
   }
 }
