@@ -1,9 +1,5 @@
 // Statements and blocks. Every statement ends with ";", which the dispatcher
 // reads; forward jumps are emitted with operand 0 and patched at their target.
-#include <algorithm>
-#include <string>
-#include <utility>
-
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
@@ -37,7 +33,7 @@ constinit const KeywordIndex Parser::kStatementKeywords{kKeywordStatements,
 // The caller has read the statement's first token, `token`.
 int Parser::compileStatement(int token) {
   if (token != TK_NAME) {
-    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
+    return failWith(msg::kStatementStartsBadly, source_.tokenText());
   }
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
     const KeywordStatement& statement = kKeywordStatements[keyword];
@@ -56,14 +52,14 @@ int Parser::compileStatement(int token) {
 // begins an assignment to it.
 int Parser::compileCallOrAssignment(CountedText name) {
   Definition* definition = resolveName(name);
-  if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
+  if (definition == nullptr) return failWith(msg::kUndefinedStatementName, name);
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
     code_.emitPop();
     return 0;
   }
   if (!definition->isFrameVariable) {
-    return fail(msg::withArgument(msg::kUnknownStatementToken, name));
+    return failWith(msg::kUnknownStatementToken, name);
   }
   if (int code = CompileVarAssignment(*definition)) return calledFrom(msg::kFromStatement, code);
   return 0;
@@ -79,7 +75,7 @@ int Parser::compileBlock(std::string_view endingName) {
   }
   if (endingName.empty()) return 0;
   if (isName(source_.nextToken(), endingName)) return 0;
-  return fail(std::string(msg::kEndingName) + std::string(endingName));
+  return failWith(msg::kEndingName, endingName);
 }
 
 // assignment: name ( "=" | "=#" ) expression
