@@ -103,8 +103,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // typed-argument: system-function-name arguments
 //
 // A parameter of a type other than String takes only a call of a system
-// function returning that type. A refusal explains the requirement first. The
-// caller has read the argument's first token, `first`.
+// function returning that type. A refusal explains the requirement before what
+// is wrong. The caller has read the argument's first token, `first`.
 int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
   std::string_view message;
   int code = 1;
@@ -123,6 +123,12 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
   } else {
     message = msg::kSystemCallFailed;
   }
+  return refuseTypedArgument(requiredType, message, code);
+}
+
+// Cold and apart from the argument's compilation, so that an argument that
+// compiles builds no text and saves no registers for one.
+int Parser::refuseTypedArgument(uint8_t requiredType, std::string_view message, int code) {
   source_.reportError(msg::kTypedParameter, 0);
   source_.reportError(typeRequirement(requiredType), 0);
   source_.reportError(message, 1);

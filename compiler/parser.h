@@ -88,6 +88,7 @@ class Parser {
   int compileFunctionCall(Definition& function);
   int compileActualParameters(Definition& function);
   int compileSystemFunctionParameter(uint8_t requiredType, int first);
+  [[gnu::cold]] int refuseTypedArgument(uint8_t requiredType, std::string_view message, int code);
   void emitUserCall(const Definition& function);
   uint32_t callWord(const Definition& function);
   void resolveForwardCalls(const Definition& prototype, const Definition& definition);
