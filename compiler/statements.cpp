@@ -66,7 +66,10 @@ int Parser::compileCallOrAssignment(CountedText name) {
 }
 
 // block: "{" { statement } "}" [ ending-name ]
-int Parser::compileBlock(std::string_view endingName) {
+//
+// Nearly every statement is a call or an assignment, whose functions here are
+// flattened into the loop over the statements.
+[[gnu::flatten]] int Parser::compileBlock(std::string_view endingName) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
