@@ -31,7 +31,10 @@ std::string typeRequirement(uint8_t type) {
 }  // namespace
 
 // call: name arguments
-int Parser::compileFunctionCall(Definition& function) {
+//
+// Every call goes through here and through the functions for its arguments and
+// its call word, which are flattened into this one.
+[[gnu::flatten]] int Parser::compileFunctionCall(Definition& function) {
   if (!function.isSystem) code_.emitPreCall();
   if (int code = compileActualParameters(function)) return calledFrom(msg::kFromFunctionCall, code);
   if (function.isSystem) {
@@ -75,9 +78,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in. The token after each argument is read
 // once: a "," goes on to the next argument, which may be the closing ")", and
-// an argument is handed its first token. Every call goes through here and
-// through compileFunctionCall, its one caller, so it is inlined there.
-[[gnu::always_inline]] inline int Parser::compileActualParameters(Definition& function) {
+// an argument is handed its first token.
+int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LPAREN, msg::kArgumentsParen)) return code;
