@@ -31,7 +31,10 @@ std::string typeRequirement(uint8_t type) {
 }  // namespace
 
 // call: name arguments
-int Parser::compileFunctionCall(Definition& function) {
+//
+// Every call goes through here and through the functions for its arguments and
+// its call word, which are flattened into this one.
+[[gnu::flatten]] int Parser::compileFunctionCall(Definition& function) {
   if (!function.isSystem) code_.emitPreCall();
   if (int code = compileActualParameters(function)) return calledFrom(msg::kFromFunctionCall, code);
   if (function.isSystem) {
@@ -74,7 +77,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 //
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in. The token after each argument is read
-// once: a "," goes on to the next argument, which may be the closing ")".
+// once: a "," goes on to the next argument, which may be the closing ")", and
+// an argument is handed its first token.
 int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
@@ -82,10 +86,9 @@ int Parser::compileActualParameters(Definition& function) {
   const NameEntry* parameter = function.parameters.head;
   for (int index = 0, token = source_.nextToken(); token != TK_RPAREN; ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
-    source_.backspaceToken();
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
-    const int code =
-        type != kTypeString ? compileSystemFunctionParameter(type) : compileExpression();
+    const int code = type != kTypeString ? compileSystemFunctionParameter(type, token)
+                                         : compileExpression(token);
     if (code != 0) return calledFrom(msg::kFromActualParameters, code);
     parameter = parameter->next;
     token = source_.nextToken();
@@ -102,11 +105,12 @@ int Parser::compileActualParameters(Definition& function) {
 // typed-argument: system-function-name arguments
 //
 // A parameter of a type other than String takes only a call of a system
-// function returning that type. A refusal explains the requirement first.
-int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
+// function returning that type. A refusal explains the requirement before what
+// is wrong. The caller has read the argument's first token, `first`.
+int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
   std::string_view message;
   int code = 1;
-  if (source_.nextToken() != TK_NAME) {
+  if (first != TK_NAME) {
     message = msg::kSystemName;
   } else if (Definition* function = resolveName(source_.tokenText()); function == nullptr) {
     message = msg::kSystemUndefined;
@@ -121,6 +125,12 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType) {
   } else {
     message = msg::kSystemCallFailed;
   }
+  return refuseTypedArgument(requiredType, message, code);
+}
+
+// Cold and apart from the argument's compilation, so that an argument that
+// compiles builds no text and saves no registers for one.
+int Parser::refuseTypedArgument(uint8_t requiredType, std::string_view message, int code) {
   source_.reportError(msg::kTypedParameter, 0);
   source_.reportError(typeRequirement(requiredType), 0);
   source_.reportError(message, 1);

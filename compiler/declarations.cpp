@@ -72,7 +72,7 @@ int Parser::checkProgramComplete() {
       firstAddress = calls.addresses.front();
     }
   }
-  if (first != nullptr) return fail(msg::withArgument(msg::kNeverDefined, first->name));
+  if (first != nullptr) return failWith(msg::kNeverDefined, first->name);
   return 0;
 }
 

@@ -44,87 +44,98 @@ constexpr std::array<BinaryOperator, 23> kBinaryOperators = {{
 // term alone.
 constexpr int kPrefixPrecedence = 999;
 
-// The row of kBinaryOperators for each token code, or -1, so that an operator
-// is found by one lookup; the first row of a token wins, as in a search.
+// What the token after a term is to the expression, by token code: the row of
+// kBinaryOperators of a binary operator (the first row of a token wins, as in a
+// search), kEndsExpression for a token that ends it, or kNoOperator. One
+// lookup tells the common cases apart.
+constexpr int8_t kEndsExpression = -2;
+constexpr int8_t kNoOperator = -1;
 constexpr std::size_t kTokenCodes = 64;
-constexpr std::array<int8_t, kTokenCodes> kOperatorRows = [] {
+constexpr std::array<int8_t, kTokenCodes> kAfterTerm = [] {
   std::array<int8_t, kTokenCodes> rows{};
-  rows.fill(-1);
+  rows.fill(kNoOperator);
   for (std::size_t row = kBinaryOperators.size(); row-- > 0;) {
     rows[static_cast<std::size_t>(kBinaryOperators[row].token)] = static_cast<int8_t>(row);
+  }
+  for (const int token : {TK_COMMA, TK_RPAREN, TK_SEMICOLON, TK_COLON}) {
+    rows[static_cast<std::size_t>(token)] = kEndsExpression;
   }
   return rows;
 }();
 
-const BinaryOperator* findBinaryOperator(int token) {
-  if (token < 0 || static_cast<std::size_t>(token) >= kTokenCodes) return nullptr;
-  const int row = kOperatorRows[static_cast<std::size_t>(token)];
-  return row < 0 ? nullptr : &kBinaryOperators[static_cast<std::size_t>(row)];
-}
-
-bool endsExpression(int token) {
-  return token == TK_COMMA || token == TK_RPAREN || token == TK_SEMICOLON || token == TK_COLON;
+int afterTerm(int token) {
+  const auto code = static_cast<std::size_t>(token);
+  return code < kTokenCodes ? kAfterTerm[code] : kNoOperator;
 }
 
 }  // namespace
 
 // expression: [ "!" | "-#" ] term { binary-operator term }
 //
-// The token after each term is read at once, as it is most often an operator;
-// the one that ends the expression is put back for the caller.
-int Parser::compileExpression() {
-  // Room for 20 entries; with the table above at most 9 are ever stacked.
-  std::array<BinaryOperator, 20> stack;
+// The caller has read the expression's first token, `first`. The token after
+// each term is read at once, as it is most often an operator; the one that ends
+// the expression is put back for the caller. Every term goes through the term
+// functions below, which do less than a call costs, so they are flattened into
+// this loop.
+[[gnu::flatten]] int Parser::compileExpression(int first) {
+  // The operators waiting for their right operands, with their precedences and
+  // code words. Room for 20; with the table above at most 9 are ever stacked.
+  struct Pending {
+    int precedence;
+    uint32_t word;
+  };
+  std::array<Pending, 20> stack;
   std::size_t depth = 0;
-  const int first = peekToken();
-  if (first == TK_NOT) {
-    source_.nextToken();
-    stack[depth++] = {kPrefixPrecedence, TK_NOT, kNotWord};
-  } else if (first == TK_MINUS_NUM) {
-    source_.nextToken();
-    stack[depth++] = {kPrefixPrecedence, TK_MINUS_NUM, kNegateWord};
+  int token = first;
+  if (token == TK_NOT) {
+    stack[depth++] = {kPrefixPrecedence, kNotWord};
+    token = source_.nextToken();
+  } else if (token == TK_MINUS_NUM) {
+    stack[depth++] = {kPrefixPrecedence, kNegateWord};
+    token = source_.nextToken();
   }
 
   for (;;) {
-    if (int code = compileAtomicElement()) return calledFrom(msg::kFromExpression, code);
-    const int token = source_.nextToken();
-    if (endsExpression(token)) {
+    if (int code = compileAtomicElement(token)) return calledFrom(msg::kFromExpression, code);
+    token = source_.nextToken();
+    const int row = afterTerm(token);
+    if (row < 0) {
+      if (row == kNoOperator) return fail(msg::kUnknownOperator);
       source_.backspaceToken();
       while (depth > 0) code_.emit(stack[--depth].word);
       return 0;
     }
-    const BinaryOperator* op = findBinaryOperator(token);
-    if (op == nullptr) return fail(msg::kUnknownOperator);
+    const BinaryOperator& op = kBinaryOperators[static_cast<std::size_t>(row)];
     if (depth == stack.size() - 1) return fail(msg::kOperatorOverflow);
     // Entries of equal or higher precedence are emitted first: operators of one
     // level associate to the left.
-    while (depth > 0 && stack[depth - 1].precedence >= op->precedence) {
+    while (depth > 0 && stack[depth - 1].precedence >= op.precedence) {
       code_.emit(stack[--depth].word);
     }
-    stack[depth++] = *op;
+    stack[depth++] = {op.precedence, op.word};
+    token = source_.nextToken();
   }
 }
 
 // term: [ "-#" ] ( "(" expression ")" | string { string } | number | name [ arguments ] )
-int Parser::compileAtomicElement() {
-  int token = source_.nextToken();
+//
+// The caller has read the term's first token, `token`.
+int Parser::compileAtomicElement(int token) {
   const bool negate = token == TK_MINUS_NUM;
   if (negate) token = source_.nextToken();
   switch (token) {
     case TK_LPAREN: {
       Restore nesting(depth_, depth_ + 1);
       if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
-      if (int code = compileExpression()) return calledFrom(msg::kFromExpression, code);
+      if (int code = compileExpression(source_.nextToken())) {
+        return calledFrom(msg::kFromExpression, code);
+      }
       if (int code = expect(TK_RPAREN, msg::kCloseParen)) return code;
       break;
     }
-    case TK_STRING: {
-      // Adjacent literals, on one line or several, are one constant.
-      joinedLiterals_ = source_.tokenText();
-      while (accept(TK_STRING)) joinedLiterals_ += source_.tokenText();
-      emitConstant(joinedLiterals_);
+    case TK_STRING:
+      compileStringLiterals();
       break;
-    }
     case TK_NUMBER:
       emitNumber(source_.numberValue());
       break;
@@ -138,13 +149,23 @@ int Parser::compileAtomicElement() {
   return 0;
 }
 
+// strings: string { string }
+//
+// Adjacent literals, on one line or several, are one constant. The text read
+// last is copied before the look-ahead for another literal replaces it.
+void Parser::compileStringLiterals() {
+  joinedLiterals_ = source_.tokenText();
+  while (accept(TK_STRING)) joinedLiterals_ += source_.tokenText();
+  emitConstant(joinedLiterals_);
+}
+
 // A name as a term: a variable, a call, or the literals true and false where no
 // definition of that name is visible.
 int Parser::compileNameTerm() {
-  // Read before the next token replaces the text.
-  const std::string_view name = source_.tokenText();
-  Definition* definition = resolveName(name);
+  Definition* definition = resolveName(source_.tokenText());
   if (definition == nullptr) {
+    // A lookup reads no token, so the text is still the name's.
+    const std::string_view name = source_.tokenText();
     if (name == kw::kTrue) {
       emitConstant("1");
     } else if (name == kw::kFalse) {

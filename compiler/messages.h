@@ -55,7 +55,7 @@ inline constexpr std::string_view kAssignmentEqualSign =
     "Assignment statement missing an equal sign";
 inline constexpr std::string_view kFromAssignment = "Called from CompileVarAssignment";
 inline constexpr std::string_view kBlockBrace = "Expected open brace to start a code block";
-inline constexpr std::string_view kEndingName = "Expected ending block name - ";
+inline constexpr std::string_view kEndingName = "Expected ending block name - %s";
 inline constexpr std::string_view kFromBlock = "Called from compileBlock";
 inline constexpr std::string_view kIfParen = "Expected open parenthesis after $IF";
 inline constexpr std::string_view kIfCloseParen = "Expected close parenthesis after $IF expression";

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lexer/input_source.h"
@@ -65,7 +66,6 @@ class Parser {
   // The rows of kKeywordStatements by their keywords, for the tokenizer.
   static const KeywordIndex kStatementKeywords;
   int compileStatement(int token);
-  int expectStatementEnd(std::string_view message, std::string_view argument = {});
   int compileCallOrAssignment(CountedText name);  // an interned name
   int compileBlock(std::string_view endingName);
   int CompileVarAssignment(const Definition& target);
@@ -76,16 +76,19 @@ class Parser {
   int compileReturn();
 
   // Expressions (expressions.cpp).
-  int compileExpression();
-  int compileAtomicElement();
+  // Each is handed the construct's first token, which the caller has read.
+  int compileExpression(int first);
+  int compileAtomicElement(int token);
   int compileNameTerm();
+  void compileStringLiterals();
   void emitConstant(std::string_view text);
   void emitNumber(int32_t value);
 
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
   int compileActualParameters(Definition& function);
-  int compileSystemFunctionParameter(uint8_t requiredType);
+  int compileSystemFunctionParameter(uint8_t requiredType, int first);
+  [[gnu::cold]] int refuseTypedArgument(uint8_t requiredType, std::string_view message, int code);
   void emitUserCall(const Definition& function);
   uint32_t callWord(const Definition& function);
   void resolveForwardCalls(const Definition& prototype, const Definition& definition);
@@ -123,6 +126,16 @@ class Parser {
   }
   bool isName(int token, std::string_view name) const {
     return token == TK_NAME && source_.tokenText() == name;
+  }
+
+  // statement-end: ";" [ ";" ]
+  //
+  // Older sources end a prototype with two semicolons, at any level, so the
+  // second is taken after a prototype only. Inline, as every statement ends here.
+  int expectStatementEnd(std::string_view message, std::string_view argument = {}) {
+    if (int code = expect(TK_SEMICOLON, message, argument)) return code;
+    if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
+    return 0;
   }
 
   // The definition that a name read last resolves to from the lookup scope, or

@@ -1,9 +1,5 @@
 // Statements and blocks. Every statement ends with ";", which the dispatcher
 // reads; forward jumps are emitted with operand 0 and patched at their target.
-#include <algorithm>
-#include <string>
-#include <utility>
-
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
@@ -37,7 +33,7 @@ constinit const KeywordIndex Parser::kStatementKeywords{kKeywordStatements,
 // The caller has read the statement's first token, `token`.
 int Parser::compileStatement(int token) {
   if (token != TK_NAME) {
-    return fail(msg::withArgument(msg::kStatementStartsBadly, source_.tokenText()));
+    return failWith(msg::kStatementStartsBadly, source_.tokenText());
   }
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
     const KeywordStatement& statement = kKeywordStatements[keyword];
@@ -50,37 +46,30 @@ int Parser::compileStatement(int token) {
   return expectStatementEnd(msg::kStatementSemicolon, first);
 }
 
-// statement-end: ";" [ ";" ]
-//
-// Older sources end a prototype with two semicolons, at any level, so the second
-// is taken after a prototype only.
-int Parser::expectStatementEnd(std::string_view message, std::string_view argument) {
-  if (int code = expect(TK_SEMICOLON, message, argument)) return code;
-  if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
-  return 0;
-}
-
 // call-or-assignment: call | assignment
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment to it.
 int Parser::compileCallOrAssignment(CountedText name) {
   Definition* definition = resolveName(name);
-  if (definition == nullptr) return fail(msg::withArgument(msg::kUndefinedStatementName, name));
+  if (definition == nullptr) return failWith(msg::kUndefinedStatementName, name);
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
     code_.emitPop();
     return 0;
   }
   if (!definition->isFrameVariable) {
-    return fail(msg::withArgument(msg::kUnknownStatementToken, name));
+    return failWith(msg::kUnknownStatementToken, name);
   }
   if (int code = CompileVarAssignment(*definition)) return calledFrom(msg::kFromStatement, code);
   return 0;
 }
 
 // block: "{" { statement } "}" [ ending-name ]
-int Parser::compileBlock(std::string_view endingName) {
+//
+// Nearly every statement is a call or an assignment, whose functions here are
+// flattened into the loop over the statements.
+[[gnu::flatten]] int Parser::compileBlock(std::string_view endingName) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
@@ -89,7 +78,7 @@ int Parser::compileBlock(std::string_view endingName) {
   }
   if (endingName.empty()) return 0;
   if (isName(source_.nextToken(), endingName)) return 0;
-  return fail(std::string(msg::kEndingName) + std::string(endingName));
+  return failWith(msg::kEndingName, endingName);
 }
 
 // assignment: name ( "=" | "=#" ) expression
@@ -99,7 +88,9 @@ int Parser::compileBlock(std::string_view endingName) {
 int Parser::CompileVarAssignment(const Definition& target) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
-  if (int code = compileExpression()) return calledFrom(msg::kFromAssignment, code);
+  if (int code = compileExpression(source_.nextToken())) {
+    return calledFrom(msg::kFromAssignment, code);
+  }
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
   if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
@@ -110,7 +101,7 @@ int Parser::CompileVarAssignment(const Definition& target) {
 // if-stmt: "$IF" "(" expression ")" block [ "$ELSE" block ]
 int Parser::compileIf() {
   if (int code = expect(TK_LPAREN, msg::kIfParen)) return code;
-  if (int code = compileExpression()) return calledFrom(msg::kFromIf, code);
+  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromIf, code);
   const uint32_t skipThen = code_.emitJumpFalseForward();
   if (int code = expect(TK_RPAREN, msg::kIfCloseParen)) return code;
   if (peekToken() != TK_LBRACE) return fail(msg::kIfBraces);
@@ -137,7 +128,7 @@ int Parser::compileWhile() {
   Restore continues(compiler_.continueChain, 0);
   if (int code = expect(TK_LPAREN, msg::kWhileParen)) return code;
   const uint32_t condition = code_.count;
-  if (int code = compileExpression()) return calledFrom(msg::kFromWhile, code);
+  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpFalseForward();
   compiler_.linkBreak();
   if (int code = expect(TK_RPAREN, msg::kWhileCloseParen)) return code;
@@ -166,14 +157,17 @@ int Parser::compileContinue() {
 
 // return-stmt: "$RETURN" [ expression ]
 //
-// The value goes to the frame slot just past the parameters.
+// The value goes to the frame slot just past the parameters; the ";" is left
+// for the caller.
 int Parser::compileReturn() {
   const Definition* function = compiler_.currentFunction;
   if (function == nullptr) return fail(msg::kReturnOutside);
   const uint32_t parameters = static_cast<uint32_t>(function->countParameters());
   const uint32_t locals = static_cast<uint32_t>(function->countLocals());
-  if (peekToken() != TK_SEMICOLON) {
-    if (int code = compileExpression()) return calledFrom(msg::kFromReturn, code);
+  if (const int token = source_.nextToken(); token == TK_SEMICOLON) {
+    source_.backspaceToken();
+  } else {
+    if (int code = compileExpression(token)) return calledFrom(msg::kFromReturn, code);
     code_.emit(makeWord(kStoreFP, parameters));
   }
   code_.emit(returnWord(locals, parameters));

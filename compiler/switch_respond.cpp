@@ -28,7 +28,7 @@ int Parser::compileSwitchStatement() {
   // The continue chain stays the enclosing loop's.
   Restore breaks(compiler_.breakChain, 0);
   if (int code = expect(TK_LPAREN, msg::kSwitchParen)) return code;
-  if (int code = compileExpression()) return calledFrom(msg::kFromSwitch, code);
+  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromSwitch, code);
   if (int code = expect(TK_RPAREN, msg::kSwitchCloseParen)) return code;
   if (int code = expect(TK_LBRACE, msg::kSwitchBrace)) return code;
 
@@ -63,7 +63,7 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
   uint32_t fallThrough = state.inCase ? code_.emitJumpForward() : 0;
   code_.patchPending(state.pendingTest);
   code_.emitDup();
-  if (int code = compileExpression()) {
+  if (int code = compileExpression(source_.nextToken())) {
     // The one "Called from" line reported as a primary error.
     source_.reportError(msg::kFromSwitch, 1);
     return code;
@@ -91,12 +91,14 @@ int Parser::compileDefaultLabel(SwitchState& state) {
 int Parser::compileRespond() {
   if (compiler_.continueChain == -1) return fail(msg::kRespondOutside);
   if (int code = expect(TK_LPAREN, msg::kRespondParen)) return code;
-  if (int code = compileExpression()) return calledFrom(msg::kFromRespondPattern, code);
+  if (int code = compileExpression(source_.nextToken()))
+    return calledFrom(msg::kFromRespondPattern, code);
   code_.emit(kListenTextWord);
   code_.emit(kGrepWord);
   const uint32_t noMatch = code_.emitJumpFalseForward();
   if (int code = expect(TK_COMMA, msg::kRespondComma)) return code;
-  if (int code = compileExpression()) return calledFrom(msg::kFromRespondText, code);
+  if (int code = compileExpression(source_.nextToken()))
+    return calledFrom(msg::kFromRespondText, code);
   code_.emit(kSayWord);
   code_.emitPop();
   compileContinue();

@@ -153,6 +153,21 @@ INSTANTIATE_TEST_SUITE_P(
                     // "&" alone begins no token.
                     ExpressionError{"a & b", "Unknown operator symbol"}));
 
+// A token that ends an expression is left to the construct around it: here the
+// assignment, whose statement then finds it where its ";" should stand.
+class ExpressionEnds : public testing::TestWithParam<const char*> {};
+
+TEST_P(ExpressionEnds, LeaveTheirTokenToTheStatement) {
+  const std::string ending = GetParam();
+  const Compiled result = compileBody("a = b " + ending + " c;");
+  EXPECT_EQ(result.status, 1);
+  ASSERT_GE(result.messages.size(), 5u);
+  EXPECT_EQ(result.messages[0], "%Expected semi-colon at end of statement: 'a'");
+  EXPECT_EQ(result.messages[4], "The last token encountered was '" + ending + "'\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, ExpressionEnds, testing::Values(",", ")", ":"));
+
 TEST(Expressions, ANonStringSystemFunctionIsRefusedWithContextLinesOnly) {
   const Compiled result = compileBody("$SAY($Myself());");
   const std::vector<std::string> expected = {
