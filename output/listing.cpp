@@ -73,8 +73,17 @@ char* putAddress(char* at, uint32_t address) {
   return putHexDigits<kAddressDigits>(at, address);
 }
 
-// The fields "        %06x %02x %06x " and the mnemonic with its space.
-char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word) {
+// The immutable table of every word's name, built on first use. A listing asks
+// for it once, rather than passing the guard of a local static on every line.
+const MnemonicTable& mnemonicTable() {
+  static const MnemonicTable mnemonics;
+  return mnemonics;
+}
+
+// The fields "        %06x %02x %06x " and the mnemonic with its space; inline,
+// as every word line goes through it.
+inline char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word,
+                                  const MnemonicTable& mnemonics) {
   std::memset(at, ' ', kFieldIndent);
   at = putAddress(at + kFieldIndent, address);
   *at++ = ' ';
@@ -82,8 +91,6 @@ char* putFieldsAndMnemonic(char* at, uint32_t address, uint32_t word) {
   *at++ = ' ';
   at = putHexDigits<kOperandDigits>(at, operandOf(word));
   *at++ = ' ';
-  // The immutable table of every word's name, built on first use.
-  static const MnemonicTable mnemonics;
   const MnemonicTable::Text& mnemonic = mnemonics.of(word);
   std::memcpy(at, mnemonic.bytes, MnemonicTable::kTextSize);
   return at + mnemonic.length;
@@ -108,7 +115,8 @@ char* putPiece(TextBuffer& out, char* at, std::string_view piece) {
 }
 
 // The quoted constant text, cut to the listing's width; escaped on request.
-char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape) {
+// Inline, so that the listing's unescaped path is a few stores.
+inline char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape) {
   const std::string_view inner = text.substr(0, kQuotedConstantWidth - 1);
   const bool closed = text.size() + 2 <= kQuotedConstantWidth;
   if (!escape) return putQuoted(at, inner, closed);
@@ -122,8 +130,9 @@ char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool e
 // constant's by constantText, a function's name by functionNameAt, and whether
 // constants are escaped by escapeConstants.
 template <typename Texts>
-void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& texts) {
-  char* at = putFieldsAndMnemonic(out.reserve(kLineRoom), address, word);
+void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& texts,
+                 const MnemonicTable& mnemonics) {
+  char* at = putFieldsAndMnemonic(out.reserve(kLineRoom), address, word, mnemonics);
   const uint32_t operand = operandOf(word);
   switch (opcodeOf(word)) {
     case kJump:
@@ -184,6 +193,7 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
   const ListingTexts texts(pool, functions);
   const std::span<const FunctionIndex::Entry> labels = functions.entries();
   auto label = labels.begin();
+  const MnemonicTable& mnemonics = mnemonicTable();
   TextBuffer out(kListingBlock + kLineRoom);
   bool written = true;
   for (uint32_t address = 0; address < code.count && written; ++address) {
@@ -192,7 +202,7 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
       out.append('\n');
       ++label;
     }
-    putCodeLine(out, address, code.words[address], texts);
+    putCodeLine(out, address, code.words[address], texts, mnemonics);
     if (out.size() >= kListingBlock) {
       written = put(listing, out.text());
       out.clear();
@@ -204,7 +214,7 @@ bool writeListing(std::FILE* listing, const CodeBuffer& code, const ConstantPool
 
 std::string formatCodeLine(uint32_t address, uint32_t word, const CodeLineTexts& texts) {
   TextBuffer line;
-  putCodeLine(line, address, word, texts);
+  putCodeLine(line, address, word, texts, mnemonicTable());
   return std::string(line.text());
 }
 
