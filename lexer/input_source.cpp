@@ -35,7 +35,6 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   messageCount_ = 0;
   atEnd_ = false;
   startText(nullptr, 0);
-  keyword_ = KeywordIndex::kNone;
   pushedToken_ = 0;
   lastToken_ = 0;
   backspaceable_ = 0;
@@ -97,18 +96,12 @@ void InputSource::keepText() {
   tokenText_ = textBuffer_;
 }
 
-// The slow ends of a name, which the tokenizer reaches by a tail call: kept
-// apart from it, they leave the common scan of a name a function that calls
-// nothing and so saves no registers.
+// The slow end of a name, one that runs into the next block, which the
+// tokenizer reaches by a tail call: kept apart from it, it leaves the common
+// scan of a name a function that calls nothing and so saves no registers.
 int InputSource::scanNameAcrossBlocks() {
   scanNameRest();
-  finished(TK_NAME);
-  return scanKeyword();
-}
-
-int InputSource::scanKeyword() {
-  keyword_ = keywords_->find(tokenText_);
-  return TK_NAME;
+  return finished(TK_NAME);
 }
 
 // Appends the characters of a name up to the first that cannot belong to one.

@@ -251,8 +251,8 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
   }
 }
 
-// A name that lies in one block, as most do, is taken in one run, and one
-// that cannot be a keyword is done without a call.
+// A name that lies in one block, as most do, is taken in one run without a
+// call.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
@@ -262,10 +262,7 @@ int InputSource::scanName(const char* at) {
   canUnget_ = false;
   if (atBlockEnd(end)) return scanNameAcrossBlocks();
   if (*end == '\n') countNewline(end);
-  finished(TK_NAME);
-  if (keywords_->mayBegin(static_cast<unsigned char>(*at))) return scanKeyword();
-  keyword_ = KeywordIndex::kNone;
-  return TK_NAME;
+  return finished(TK_NAME);
 }
 
 // A 0 followed by "x" or "X" begins a hexadecimal number.
