@@ -4,9 +4,9 @@
 #include "lexer/input_source.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
+#include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/tokenizer.h"
 
@@ -19,9 +19,9 @@ constexpr const char* kNoInput = "No input specified";
 // What is read before the first chunk and after the last: nothing.
 constexpr const char* kNoText = "";
 
-// The characters of a literal that need care, besides the 0 that ends a block
-// or is a NUL byte: its end, an escape and a line end.
-constexpr const char* kPlainRunEnds = "\"\\\n";
+// The characters of a literal that need care: its end, an escape, a line end
+// and the 0 that ends a block or is a NUL byte.
+constexpr std::array<ByteRange, 4> kPlainRunEnds{{{'"', '"'}, {'\\', '\\'}, {'\n', '\n'}, {0, 0}}};
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
@@ -145,8 +145,14 @@ int InputSource::scanString() {
   for (;;) {
     // The characters that need no care are taken in one run, and so are the
     // closing quote and an escape that lie in the block.
-    const char* end = cursor_ + std::strcspn(cursor_, kPlainRunEnds);
+    const char* end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
     if (end != cursor_) appendText(cursor_, end);
+    if (*end == '"') {
+      cursor_ = end + 1;
+      canUnget_ = true;
+      tokenEnd_ = positionOf(cursor_);
+      return TK_STRING;
+    }
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
       appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);
