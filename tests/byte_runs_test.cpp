@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -15,11 +16,11 @@ namespace {
 
 constexpr std::array<ByteRange, 3> kMarks{{{0, 0}, {'"', '"'}, {'0', '9'}}};
 
-// A block of `size` bytes and its terminating 0, with nothing after it that a
-// read past the 0 could find (and the sanitizers report such a read).
+// A block of the bytes and its terminating 0, in memory that ends there, so
+// that the sanitizers report a read past the 0.
 std::vector<char> blockOf(const std::string& bytes) {
-  std::vector<char> block(bytes.begin(), bytes.end());
-  block.push_back('\0');
+  std::vector<char> block(bytes.size() + 1, '\0');
+  std::copy(bytes.begin(), bytes.end(), block.begin());
   return block;
 }
 
