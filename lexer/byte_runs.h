@@ -50,6 +50,13 @@ inline Bytes loadTail(const char* at, const char* end) {
   return bytes;
 }
 
+// Bit k is the top bit of byte k of `bytes`, counted from the lowest, in the
+// processor's byte order: the multiplication moves each byte's top bit to its
+// place in the highest byte, and no two of them meet.
+inline unsigned topBits(uint64_t bytes) {
+  return static_cast<unsigned>(((bytes & 0x8080808080808080) * 0x0002040810204081) >> 56);
+}
+
 // The first byte from `at` on that is in `Ranges`, which hold 0. The block
 // ends at the 0 at `end`, and no byte after it is read.
 template <const auto& Ranges>
@@ -63,12 +70,12 @@ const char* findByteIn(const char* at, const char* end) {
       bytes = loadTail(at, end);
     }
     const Bytes marked = inRanges<Ranges>(bytes);
-    // The first byte found is the lowest nonzero byte of the two halves, read
-    // as numbers in the processor's byte order.
+    // One bit a byte, from the top bit of each, so that one branch tells
+    // whether any byte was found and none where in the 16 it stands.
     std::array<uint64_t, 2> halves;
     std::memcpy(halves.data(), &marked, sizeof marked);
-    if (halves[0] != 0) return at + std::countr_zero(halves[0]) / 8;
-    if (halves[1] != 0) return at + 8 + std::countr_zero(halves[1]) / 8;
+    const unsigned found = topBits(halves[0]) | topBits(halves[1]) << 8;
+    if (found != 0) return at + std::countr_zero(found);
   }
 }
 
