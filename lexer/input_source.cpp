@@ -4,9 +4,9 @@
 #include "lexer/input_source.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
+#include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/tokenizer.h"
 
@@ -19,9 +19,9 @@ constexpr const char* kNoInput = "No input specified";
 // What is read before the first chunk and after the last: nothing.
 constexpr const char* kNoText = "";
 
-// The characters of a literal that need care, besides the 0 that ends a block
-// or is a NUL byte: its end, an escape and a line end.
-constexpr const char* kPlainRunEnds = "\"\\\n";
+// The characters of a literal that need care: its end, an escape, a line end
+// and the 0 that ends a block or is a NUL byte.
+constexpr std::array<ByteRange, 4> kPlainRunEnds{{{'"', '"'}, {'\\', '\\'}, {'\n', '\n'}, {0, 0}}};
 }  // namespace
 
 void InputSource::initSource(LineReader reader, MessageSink sink) {
@@ -35,7 +35,6 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   messageCount_ = 0;
   atEnd_ = false;
   startText(nullptr, 0);
-  keyword_ = KeywordIndex::kNone;
   pushedToken_ = 0;
   lastToken_ = 0;
   backspaceable_ = 0;
@@ -97,18 +96,12 @@ void InputSource::keepText() {
   tokenText_ = textBuffer_;
 }
 
-// The slow ends of a name, which the tokenizer reaches by a tail call: kept
-// apart from it, they leave the common scan of a name a function that calls
-// nothing and so saves no registers.
+// The slow end of a name, one that runs into the next block, which the
+// tokenizer reaches by a tail call: kept apart from it, it leaves the common
+// scan of a name a function that calls nothing and so saves no registers.
 int InputSource::scanNameAcrossBlocks() {
   scanNameRest();
-  finished(TK_NAME);
-  return scanKeyword();
-}
-
-int InputSource::scanKeyword() {
-  keyword_ = keywords_->find(tokenText_);
-  return TK_NAME;
+  return finished(TK_NAME);
 }
 
 // Appends the characters of a name up to the first that cannot belong to one.
@@ -152,8 +145,14 @@ int InputSource::scanString() {
   for (;;) {
     // The characters that need no care are taken in one run, and so are the
     // closing quote and an escape that lie in the block.
-    const char* end = cursor_ + std::strcspn(cursor_, kPlainRunEnds);
+    const char* end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
     if (end != cursor_) appendText(cursor_, end);
+    if (*end == '"') {
+      cursor_ = end + 1;
+      canUnget_ = true;
+      tokenEnd_ = positionOf(cursor_);
+      return TK_STRING;
+    }
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
       appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);

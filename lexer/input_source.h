@@ -100,9 +100,11 @@ class InputSource {
   // The text is valid until the next token is scanned.
   std::string_view tokenText() const { return tokenText_; }
   int32_t numberValue() const { return numberValue_; }
-  // The row of the keyword table that the TK_NAME token delivered last names,
-  // or KeywordIndex::kNone.
-  int keyword() const { return keyword_; }
+  // The row of the keyword table that the TK_NAME token scanned last names, or
+  // KeywordIndex::kNone; valid, like the text, until the next token is scanned.
+  // It is looked up only when asked for, as the parser asks only at the start
+  // of a statement and most names stand elsewhere.
+  int keyword() const { return keywords_->find(tokenText_); }
   int32_t lineNumber() const { return lineNumber_; }
   // Where the token scanned last starts, on its own line; valid until the next
   // token is scanned.
@@ -210,7 +212,6 @@ class InputSource {
   int scanRareToken(const char* at, bool passDirectives);
   int scanName(const char* at);
   int scanNameAcrossBlocks();
-  int scanKeyword();
   int scanNumber(const char* at);
   int scanStringToken(const char* at);
   int scanOperatorToken(const char* at);
@@ -267,7 +268,6 @@ class InputSource {
   int32_t numberValue_ = 0;
   std::string_view tokenText_;
   std::string textBuffer_;
-  int keyword_ = KeywordIndex::kNone;
   static constexpr KeywordIndex kNoKeywords{};
   const KeywordIndex* keywords_ = &kNoKeywords;
   // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken

@@ -193,10 +193,13 @@ SourceLocation InputSource::tokenLocation() const {
 // scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
 // applied.
 int InputSource::scanToken(bool passDirectives) {
-  // Most tokens follow another after no space or one. The one is taken without
-  // a branch, and only a longer run, such as a line end and the indentation
-  // after it, needs the loop.
-  const char* at = cursor_ + (*cursor_ == ' ' ? 1 : 0);
+  // Most tokens follow another after no space or one. The one is passed over
+  // by a branch: predicted, it lets the processor read on at once, where a
+  // step without a branch would make every token wait for the byte before it.
+  // Only a longer run, such as a line end and the indentation after it, needs
+  // the loop.
+  const char* at = cursor_;
+  if (*at == ' ') ++at;
   if (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) at = skipSpaceRun(at);
   const unsigned char c = static_cast<unsigned char>(*at);
   const Start start = kStarts[c];
@@ -251,8 +254,8 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
   }
 }
 
-// A name that lies in one block, as most do, is taken in one run, and one
-// that cannot be a keyword is done without a call.
+// A name that lies in one block, as most do, is taken in one run without a
+// call.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
@@ -262,10 +265,7 @@ int InputSource::scanName(const char* at) {
   canUnget_ = false;
   if (atBlockEnd(end)) return scanNameAcrossBlocks();
   if (*end == '\n') countNewline(end);
-  finished(TK_NAME);
-  if (keywords_->mayBegin(static_cast<unsigned char>(*at))) return scanKeyword();
-  keyword_ = KeywordIndex::kNone;
-  return TK_NAME;
+  return finished(TK_NAME);
 }
 
 // A 0 followed by "x" or "X" begins a hexadecimal number.

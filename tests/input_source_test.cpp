@@ -169,6 +169,22 @@ INSTANTIATE_TEST_SUITE_P(Literals, StringLiteralTest,
                                            StringCase{"abc", TK_END, "abc", 0},
                                            StringCase{"ab\\", TK_END, "ab", 0}));
 
+// A literal longer than the 16 bytes that are searched at a time, with an
+// escape and its closing quote at every place relative to those steps and to
+// the end of its chunk.
+TEST_F(InputSourceTest, LongLiteralWithAnEscapeAnywhere) {
+  for (std::size_t before = 0; before <= 34; ++before) {
+    for (std::size_t after = 0; after <= 18; after += 6) {
+      const std::string plain(before, 'a');
+      const std::string rest(after, 'b');
+      feed(plain + "\\\"" + rest + "\"\n");
+      EXPECT_EQ(source.scanString(), TK_STRING) << before << " " << after;
+      EXPECT_EQ(source.tokenText(), plain + "\"" + rest) << before << " " << after;
+      EXPECT_EQ(source.getChar(), '\n');
+    }
+  }
+}
+
 // An escape goes on into the next chunk when its chunk ends after the backslash.
 TEST_F(InputSourceTest, EscapeAtTheEndOfAChunk) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {

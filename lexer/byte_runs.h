@@ -1,0 +1,82 @@
+// The search for the first byte of a class, such as the bytes that end a
+// literal's plain run, 16 bytes at a time. A loop over one byte at a time ends
+// each literal with a branch that the processor mispredicts, as the lengths
+// vary from one literal to the next, and a call of the C library's scan costs
+// more than the run itself for the short literals of a script; a test of 16
+// bytes ends most of them in one step. Each of the class's ranges becomes one
+// comparison, which the compiler turns into vector instructions.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace solvane {
+
+// The byte values from first to last, both included.
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+
+// 16 bytes of the source; a test of them gives 0xFF for each byte that it
+// holds, and 0 for the others.
+using Bytes = unsigned char __attribute__((vector_size(16)));
+inline constexpr std::ptrdiff_t kBytesAtOnce = sizeof(Bytes);
+
+inline Bytes inRange(Bytes bytes, ByteRange range) {
+  if (range.first == range.last) return reinterpret_cast<Bytes>(bytes == range.first);
+  // A byte below `first` wraps round to above the range's width.
+  const Bytes offset = bytes - range.first;
+  return reinterpret_cast<Bytes>(offset <= static_cast<unsigned char>(range.last - range.first));
+}
+
+template <const auto& Ranges>
+Bytes inRanges(Bytes bytes) {
+  return [bytes]<std::size_t... I>(std::index_sequence<I...>) {
+    return (inRange(bytes, Ranges[I]) | ...);
+  }
+  (std::make_index_sequence<Ranges.size()>{});
+}
+
+// The bytes from `at` up to the 0 at `end`, and 0s after them: the memory
+// after a block's last byte need not be the source's.
+inline Bytes loadTail(const char* at, const char* end) {
+  Bytes bytes{};
+  std::memcpy(&bytes, at, static_cast<std::size_t>(end - at));
+  return bytes;
+}
+
+// Bit k is the top bit of byte k of `bytes`, counted from the lowest, in the
+// processor's byte order: the multiplication moves each byte's top bit to its
+// place in the highest byte, and no two of them meet.
+inline unsigned topBits(uint64_t bytes) {
+  return static_cast<unsigned>(((bytes & 0x8080808080808080) * 0x0002040810204081) >> 56);
+}
+
+// The first byte from `at` on that is in `Ranges`, which hold 0. The block
+// ends at the 0 at `end`, and no byte after it is read.
+template <const auto& Ranges>
+const char* findByteIn(const char* at, const char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  for (;; at += kBytesAtOnce) {
+    Bytes bytes;
+    if (end - at >= kBytesAtOnce - 1) {
+      std::memcpy(&bytes, at, sizeof bytes);
+    } else {
+      bytes = loadTail(at, end);
+    }
+    const Bytes marked = inRanges<Ranges>(bytes);
+    // One bit a byte, from the top bit of each, so that one branch tells
+    // whether any byte was found and none where in the 16 it stands.
+    std::array<uint64_t, 2> halves;
+    std::memcpy(halves.data(), &marked, sizeof marked);
+    const unsigned found = topBits(halves[0]) | topBits(halves[1]) << 8;
+    if (found != 0) return at + std::countr_zero(found);
+  }
+}
+
+}  // namespace solvane
