@@ -1,5 +1,7 @@
 #include "program/constant_pool.h"
 
+#include <algorithm>
+
 #include "program/code_words.h"
 
 namespace solvane {
@@ -8,6 +10,9 @@ namespace {
 
 constexpr uint32_t kInitialCapacity = 4;
 constexpr std::string_view kUndefinedText = "Undefined";
+// Programs bring a new literal every hundred bytes or so; guessing a few less
+// costs one growth at most, guessing more would leave index pages unused.
+constexpr uint64_t kSourceBytesPerConstant = 128;
 
 }  // namespace
 
@@ -51,10 +56,15 @@ void ConstantPool::grow() {
   capacity_ = static_cast<uint32_t>((static_cast<uint64_t>(capacity_) * 5) >> 2);
 }
 
+void ConstantPool::expectSourceBytes(uint64_t bytes) {
+  const uint64_t constants = std::min<uint64_t>(bytes / kSourceBytesPerConstant, maxConstants);
+  if (constants > indexOfText_.capacity()) growIndex(constants);
+}
+
 // The constants are placed in the order of their indexes, which reads the
 // entries from end to end.
-void ConstantPool::growIndex() {
-  indexOfText_.growEmpty();
+void ConstantPool::growIndex(std::size_t constants) {
+  indexOfText_.growEmpty(constants);
   for (uint32_t index = 1; index < count_; ++index) {
     const Entry& entry = entries_[index];
     indexOfText_.place(entry.hash, entry.handle);

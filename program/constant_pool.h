@@ -36,6 +36,9 @@ class ConstantPool {
   // The slot holding exactly this text, added first if it is new.
   Constant addConstant(std::string_view text);
   std::optional<Constant> findConstant(std::string_view text) const;
+  // Readies the index for the constants that a source of this many bytes is
+  // likely to hold, so that it need not grow on the way there.
+  void expectSourceBytes(uint64_t bytes);
   // A view of the slot's text, which never changes; "Undefined" when out of range.
   std::string_view constantText(uint32_t index) const;
   // An index too large for the operand is left out, never truncated: it lies at
@@ -67,8 +70,9 @@ class ConstantPool {
 
   // Adds a quarter of the capacity, at least one slot.
   void grow();
-  // Places every constant but slot 0's again, in an index of twice the slots.
-  void growIndex();
+  // Places every constant but slot 0's again, in an index of twice the slots,
+  // or of more where `constants` need them.
+  void growIndex(std::size_t constants = 0);
   auto matching(std::string_view text) const {
     return [this, text](TextStore::Handle handle) {
       const CountedText stored = texts_.text(handle);
@@ -89,7 +93,7 @@ class ConstantPool {
   uint32_t capacity_;
   // The index over the texts of slots 1 .. count-1: each slot holds the handle
   // of a constant's record, which holds the constant's index as its tag, so a
-  // search that finds a constant reads one control byte, one slot and one record.
+  // search that finds a constant reads one group of slots and one record.
   FilteredHashTable<TextStore::Handle> indexOfText_;
 };
 
