@@ -18,7 +18,7 @@ constexpr uint64_t kSourceBytesPerConstant = 128;
 
 // Slot 0's empty text is the store's first record, so that its handle is 0.
 ConstantPool::ConstantPool() : capacity_(kInitialCapacity) {
-  entries_.push_back({texts_.add(0, ""), 0});
+  handles_.push_back(texts_.add(0, ""));
 }
 
 Constant ConstantPool::addConstant(std::string_view text) {
@@ -30,7 +30,7 @@ Constant ConstantPool::addConstant(std::string_view text) {
   }
   // Nothing changes before the text and its entry are stored, which may fail.
   const TextStore::Handle handle = texts_.add(count_, text);
-  entries_.push_back({handle, hash});
+  handles_.push_back(handle);
   indexOfText_.fill(vacancy, hash, handle);
   if (count_ >= capacity_) grow();
   ++count_;
@@ -62,12 +62,12 @@ void ConstantPool::expectSourceBytes(uint64_t bytes) {
 }
 
 // The constants are placed in the order of their indexes, which reads the
-// entries from end to end.
+// records from end to end.
 void ConstantPool::growIndex(std::size_t constants) {
   indexOfText_.growEmpty(constants);
   for (uint32_t index = 1; index < count_; ++index) {
-    const Entry& entry = entries_[index];
-    indexOfText_.place(entry.hash, entry.handle);
+    const TextStore::Handle handle = handles_[index];
+    indexOfText_.place(static_cast<uint32_t>(hashText(texts_.text(handle))), handle);
   }
 }
 

@@ -52,7 +52,7 @@ class ConstantPool {
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return capacity_; }
   // The text of a slot below count(), for as long as the pool lives.
-  std::string_view text(uint32_t index) const { return texts_.text(entries_[index].handle); }
+  std::string_view text(uint32_t index) const { return texts_.text(handles_[index]); }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -61,13 +61,6 @@ class ConstantPool {
   uint32_t maxConstants = kOperandLimit;
 
  private:
-  // What the pool keeps of the constant of each index, slot 0's included: where
-  // its record is, and its text's hash, to place it again in a grown index.
-  struct Entry {
-    TextStore::Handle handle;
-    uint32_t hash;
-  };
-
   // Adds a quarter of the capacity, at least one slot.
   void grow();
   // Places every constant but slot 0's again, in an index of twice the slots,
@@ -86,8 +79,10 @@ class ConstantPool {
 
   // The texts of the constants, each tagged with its index; they never move.
   TextStore texts_;
-  // The entry of each index below count.
-  SegmentedArray<Entry> entries_;
+  // Where the record of each index below count is, slot 0's included; a grown
+  // index hashes the texts again, as growth is rare once the index is sized for
+  // the source.
+  SegmentedArray<TextStore::Handle> handles_;
   uint32_t count_ = 1;
   // The size that the pool's own rule of growth has reached; at least count.
   uint32_t capacity_;
