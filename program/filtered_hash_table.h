@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "program/fresh_pages.h"
+
 namespace solvane {
 
 template <typename Slot>
@@ -66,8 +68,10 @@ class FilteredHashTable {
     std::size_t capacity = control_.empty() ? kFirstCapacity : control_.size() * 2;
     while (limitOf(capacity) < entries) capacity *= 2;
     std::vector<uint8_t> control(capacity);
-    // A slot is read only where its control byte says it is filled.
+    // A slot is read only where its control byte says it is filled. Entries
+    // land all over the slots at once, so their pages are taken in one go.
     auto slots = std::make_unique_for_overwrite<Slot[]>(capacity);
+    takeFreshPages(slots.get(), capacity * sizeof(Slot));
     control_.swap(control);
     slots_ = std::move(slots);
     mask_ = capacity - 1;
