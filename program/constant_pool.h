@@ -88,7 +88,7 @@ class ConstantPool {
   uint32_t capacity_;
   // The index over the texts of slots 1 .. count-1: each slot holds the handle
   // of a constant's record, which holds the constant's index as its tag, so a
-  // search that finds a constant reads one group of slots and one record.
+  // search that finds a constant reads one control byte, one slot and one record.
   FilteredHashTable<TextStore::Handle> indexOfText_;
 };
 
