@@ -11,8 +11,11 @@ namespace {
 constexpr uint32_t kInitialCapacity = 4;
 constexpr std::string_view kUndefinedText = "Undefined";
 // Programs bring a new literal every hundred bytes or so; guessing a few less
-// costs one growth at most, guessing more would leave index pages unused.
+// costs one growth at most, guessing more would leave index pages unused. The
+// guess stops at a bound, so that a huge source with few literals cannot take
+// much memory for nothing; a larger pool grows as it fills.
 constexpr uint64_t kSourceBytesPerConstant = 128;
+constexpr uint64_t kMostConstantsExpected = uint64_t{1} << 20;
 
 }  // namespace
 
@@ -57,7 +60,8 @@ void ConstantPool::grow() {
 }
 
 void ConstantPool::expectSourceBytes(uint64_t bytes) {
-  const uint64_t constants = std::min<uint64_t>(bytes / kSourceBytesPerConstant, maxConstants);
+  const uint64_t constants =
+      std::min({bytes / kSourceBytesPerConstant, kMostConstantsExpected, uint64_t{maxConstants}});
   if (constants > indexOfText_.capacity()) growIndex(constants);
 }
 
