@@ -166,6 +166,13 @@ void checkOutputs(std::FILE* input, const char* modulePath, const char* listingP
   if (clashes(listing) || listing.sameAs(module)) failWith(kCannotOpenListing, listingPath);
 }
 
+// The size of a source that is a regular file, or 0 when it cannot be told.
+uint64_t sourceBytes(const char* path) {
+  std::error_code error;
+  const uintmax_t bytes = fs::file_size(path, error);
+  return error ? 0 : bytes;
+}
+
 int compileAndWrite(int argc, char** argv) {
   const char* inputPath = argv[1];
   const char* modulePath = argv[2];
@@ -186,6 +193,7 @@ int compileAndWrite(int argc, char** argv) {
   }
 
   Compilation& c = compilation();
+  c.pool.expectSourceBytes(sourceBytes(inputPath));
   SourceFileBlocks blocks(reader, inputPath);
   const int status = c.parser.compileProgram(blocks, printMessage, 0);
   if (status == 0) {

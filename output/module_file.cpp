@@ -1,6 +1,9 @@
 #include "output/module_file.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lexer/input_source.h"
 #include "output/module_writer.h"
@@ -25,6 +28,23 @@ void forEachPublicFunction(const Dictionary& scope, Visit visit) {
   }
 }
 
+// Calls `visit` with the qualified name and the address of every entry point
+// below `scope`, in the order of the file.
+template <typename Visit>
+void forEachEntryPoint(const Dictionary& scope, const std::string& prefix, Visit visit) {
+  std::string name;
+  forEachScope(
+      scope,
+      [&](const Dictionary& each, std::string_view eachPrefix) {
+        forEachPublicFunction(each, [&](const Definition& function) {
+          name.assign(eachPrefix);
+          name += function.name;
+          visit(std::string_view(name), static_cast<uint32_t>(function.value));
+        });
+      },
+      prefix);
+}
+
 }  // namespace
 
 int writeCode(ModuleWriter& writer, const CodeBuffer& code, InputSource& source) {
@@ -45,9 +65,22 @@ int writeConstants(ModuleWriter& writer, const ConstantPool& pool) {
   return 0;
 }
 
+// The definitions are many and scattered, so they are walked once: the entry
+// points are kept until their count, which the file gives first, is known.
 int writeEntryPoints(ModuleWriter& writer, const Dictionary& root) {
-  writer.writeU32(countPublicFunctions(root));
-  writePublicFunctions(root, "", writer);
+  std::string names;
+  std::vector<std::pair<std::size_t, uint32_t>> ends;  // each name's end and address
+  forEachEntryPoint(root, "", [&](std::string_view name, uint32_t address) {
+    names += name;
+    ends.emplace_back(names.size(), address);
+  });
+  writer.writeU32(static_cast<uint32_t>(ends.size()));
+  std::size_t start = 0;
+  for (const auto& [end, address] : ends) {
+    writer.writeCountedString(std::string_view(names).substr(start, end - start));
+    writer.writeU32(address);
+    start = end;
+  }
   return 0;
 }
 
@@ -61,18 +94,10 @@ uint32_t countPublicFunctions(const Dictionary& scope) {
 
 void writePublicFunctions(const Dictionary& scope, const std::string& prefix,
                           ModuleWriter& writer) {
-  std::string name;
-  forEachScope(
-      scope,
-      [&](const Dictionary& each, std::string_view eachPrefix) {
-        forEachPublicFunction(each, [&](const Definition& function) {
-          name.assign(eachPrefix);
-          name += function.name;
-          writer.writeCountedString(name);
-          writer.writeU32(static_cast<uint32_t>(function.value));
-        });
-      },
-      prefix);
+  forEachEntryPoint(scope, prefix, [&writer](std::string_view name, uint32_t address) {
+    writer.writeCountedString(name);
+    writer.writeU32(address);
+  });
 }
 
 }  // namespace solvane

@@ -6,6 +6,7 @@
 #include "lexer/input_source.h"
 #include "platform/platform.h"
 #include "program/code_words.h"
+#include "program/fresh_pages.h"
 #include "program/symbol_table.h"
 
 namespace solvane {
@@ -51,6 +52,7 @@ void CodeBuffer::reset() {
   words = nullptr;
   count = 0;
   capacity = 0;
+  ready_ = 0;
   addressOverflow_ = false;
 }
 
@@ -64,12 +66,17 @@ void CodeBuffer::setWord(uint32_t address, uint32_t word) {
 }
 
 void CodeBuffer::grow() {
-  uint32_t grown = 0;
-  if (!grownCapacity(capacity, grown)) outOfCodeMemory();
-  void* block = reallocate_(words, static_cast<std::size_t>(grown) * sizeof(uint32_t));
-  if (block == nullptr) outOfCodeMemory();
-  words = static_cast<uint32_t*>(block);
-  capacity = grown;
+  if (count >= capacity) {
+    uint32_t grown = 0;
+    if (!grownCapacity(capacity, grown)) outOfCodeMemory();
+    void* block = reallocate_(words, static_cast<std::size_t>(grown) * sizeof(uint32_t));
+    if (block == nullptr) outOfCodeMemory();
+    words = static_cast<uint32_t*>(block);
+    capacity = grown;
+  }
+  constexpr uint32_t kWordsAhead = kFreshPagesAhead / sizeof(uint32_t);
+  ready_ = capacity - count > kWordsAhead ? count + kWordsAhead : capacity;
+  takeFreshPages(words + count, static_cast<std::size_t>(ready_ - count) * sizeof(uint32_t));
 }
 
 uint32_t CodeBuffer::emitJumpForward() {

@@ -25,9 +25,10 @@ class CodeBuffer {
   void reset();
   uint32_t getWord(uint32_t address) const { return words[address]; }
   void setWord(uint32_t address, uint32_t word);  // warns on address 0
-  // Every word goes through here, so the buffer grows out of line.
+  // Every word goes through here, so the buffer grows, and readies its pages,
+  // out of line.
   void emit(uint32_t word) {
-    if (count >= capacity) grow();
+    if (count >= ready_) grow();
     words[count++] = word;
   }
 
@@ -71,6 +72,7 @@ class CodeBuffer {
   uint32_t maxWords = kOperandLimit;
 
  private:
+  // Readies the pages ahead of count, taking more words first when it is full.
   void grow();
   // Only parameters and locals have a frame offset; any other entry reaching a
   // fetch or store is reported as an error and emits nothing.
@@ -82,6 +84,9 @@ class CodeBuffer {
   static int refuseFrameAccess(InputSource& source);
 
   Reallocate reallocate_;
+  // The words from count up to here have their pages taken in bulk already;
+  // never more than capacity.
+  uint32_t ready_ = 0;
   bool addressOverflow_ = false;
 };
 

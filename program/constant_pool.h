@@ -36,6 +36,9 @@ class ConstantPool {
   // The slot holding exactly this text, added first if it is new.
   Constant addConstant(std::string_view text);
   std::optional<Constant> findConstant(std::string_view text) const;
+  // Readies the index for the constants that a source of this many bytes is
+  // likely to hold, so that it need not grow on the way there.
+  void expectSourceBytes(uint64_t bytes);
   // A view of the slot's text, which never changes; "Undefined" when out of range.
   std::string_view constantText(uint32_t index) const;
   // An index too large for the operand is left out, never truncated: it lies at
@@ -49,7 +52,7 @@ class ConstantPool {
   uint32_t count() const { return count_; }
   uint32_t capacity() const { return capacity_; }
   // The text of a slot below count(), for as long as the pool lives.
-  std::string_view text(uint32_t index) const { return texts_.text(entries_[index].handle); }
+  std::string_view text(uint32_t index) const { return texts_.text(handles_[index]); }
   // More constants, slot 0 included, than an operand can index.
   bool tooLarge() const { return count_ > maxConstants; }
 
@@ -58,17 +61,11 @@ class ConstantPool {
   uint32_t maxConstants = kOperandLimit;
 
  private:
-  // What the pool keeps of the constant of each index, slot 0's included: where
-  // its record is, and its text's hash, to place it again in a grown index.
-  struct Entry {
-    TextStore::Handle handle;
-    uint32_t hash;
-  };
-
   // Adds a quarter of the capacity, at least one slot.
   void grow();
-  // Places every constant but slot 0's again, in an index of twice the slots.
-  void growIndex();
+  // Places every constant but slot 0's again, in an index of twice the slots,
+  // or of more where `constants` need them.
+  void growIndex(std::size_t constants = 0);
   auto matching(std::string_view text) const {
     return [this, text](TextStore::Handle handle) {
       const CountedText stored = texts_.text(handle);
@@ -82,8 +79,10 @@ class ConstantPool {
 
   // The texts of the constants, each tagged with its index; they never move.
   TextStore texts_;
-  // The entry of each index below count.
-  SegmentedArray<Entry> entries_;
+  // Where the record of each index below count is, slot 0's included; a grown
+  // index hashes the texts again, as growth is rare once the index is sized for
+  // the source.
+  SegmentedArray<TextStore::Handle> handles_;
   uint32_t count_ = 1;
   // The size that the pool's own rule of growth has reached; at least count.
   uint32_t capacity_;

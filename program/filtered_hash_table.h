@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "program/fresh_pages.h"
+
 namespace solvane {
 
 template <typename Slot>
@@ -59,17 +61,21 @@ class FilteredHashTable {
 
   // Whether the next entry needs room that only growEmpty makes.
   bool full() const { return used_ >= limit_; }
-  // Gives up every entry for twice the slots (kFirstCapacity at first), all
-  // empty; a table that cannot get them stays as it was.
-  void growEmpty() {
-    const std::size_t capacity = control_.empty() ? kFirstCapacity : control_.size() * 2;
+  // Gives up every entry for twice the slots (kFirstCapacity at first), or for
+  // as many more as `entries` need, all empty; a table that cannot get them stays
+  // as it was.
+  void growEmpty(std::size_t entries = 0) {
+    std::size_t capacity = control_.empty() ? kFirstCapacity : control_.size() * 2;
+    while (limitOf(capacity) < entries) capacity *= 2;
     std::vector<uint8_t> control(capacity);
-    // A slot is read only where its control byte says it is filled.
+    // A slot is read only where its control byte says it is filled. Entries
+    // land all over the slots at once, so their pages are taken in one go.
     auto slots = std::make_unique_for_overwrite<Slot[]>(capacity);
+    takeFreshPages(slots.get(), capacity * sizeof(Slot));
     control_.swap(control);
     slots_ = std::move(slots);
     mask_ = capacity - 1;
-    limit_ = capacity * kMaxLoadPercent / 100;
+    limit_ = limitOf(capacity);
     used_ = 0;
   }
 
@@ -83,6 +89,7 @@ class FilteredHashTable {
   static constexpr std::size_t kMaxLoadPercent = 75;
   static constexpr uint8_t kFullBit = 0x80;
 
+  static std::size_t limitOf(std::size_t capacity) { return capacity * kMaxLoadPercent / 100; }
   static uint8_t controlOf(uint32_t hash) { return static_cast<uint8_t>(kFullBit | (hash >> 25)); }
 
   std::vector<uint8_t> control_;

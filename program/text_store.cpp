@@ -1,7 +1,10 @@
 #include "program/text_store.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
+
+#include "program/fresh_pages.h"
 
 namespace solvane {
 
@@ -16,13 +19,20 @@ constexpr uint64_t roundUp(uint64_t bytes, uint64_t unit) {
 TextStore::Handle TextStore::add(uint32_t tag, std::string_view text) {
   const uint64_t bytes =
       roundUp(sizeof tag + CountedText::storedSize(text.size()), uint64_t{1} << kUnitShift);
-  if (bytes > end_ - next_) takeBlocks(bytes);
+  if (bytes > ready_ - next_) makeRoom(bytes);
   char* place = bases_[next_ >> kBlockShift] + (next_ & (kBlockBytes - 1));
   std::memcpy(place, &tag, sizeof tag);
   CountedText::store(place + sizeof tag, text);
   const auto handle = static_cast<Handle>(next_ >> kUnitShift);
   next_ += bytes;
   return handle;
+}
+
+void TextStore::makeRoom(uint64_t bytes) {
+  if (bytes > end_ - next_) takeBlocks(bytes);
+  ready_ = std::min(end_, next_ + std::max<uint64_t>(bytes, kFreshPagesAhead));
+  const uint64_t offset = next_ & (kBlockBytes - 1);
+  takeFreshPages(bases_[next_ >> kBlockShift] + offset, ready_ - next_);
 }
 
 // The room left in the last block is given up, as a record never straddles two

@@ -10,7 +10,8 @@
 // bases_[b] is where the bytes of block b begin; a record lies within one block,
 // or within a run of blocks taken together for a record larger than a block, so
 // its bytes are contiguous. Records are never moved, changed or freed before the
-// store is destroyed, and no block reaches past spaceBytes_.
+// store is destroyed, and no block reaches past spaceBytes_. The pages of
+// [next_, ready_) are taken already, and next_ <= ready_ <= end_.
 #pragma once
 
 #include <cstddef>
@@ -60,14 +61,17 @@ class TextStore {
     const uint64_t offset = static_cast<uint64_t>(handle) << kUnitShift;
     return bases_[offset >> kBlockShift] + (offset & (kBlockBytes - 1));
   }
-  // Takes a new block, or a run of blocks for a record larger than one, so that
-  // `bytes` fit at next_.
+  // Readies pages, first taking a new block (or a run of blocks for a record
+  // larger than one) where the room left is too small, so that `bytes` fit at
+  // next_ below ready_.
+  void makeRoom(uint64_t bytes);
   void takeBlocks(uint64_t bytes);
 
   std::vector<std::unique_ptr<char[]>> allocations_;
   std::vector<char*> bases_;
-  uint64_t next_ = 0;  // the offset at which the next record goes
-  uint64_t end_ = 0;   // the end of the blocks taken so far
+  uint64_t next_ = 0;   // the offset at which the next record goes
+  uint64_t ready_ = 0;  // the end of the pages taken ahead of next_
+  uint64_t end_ = 0;    // the end of the blocks taken so far
   uint64_t spaceBytes_;
 };
 

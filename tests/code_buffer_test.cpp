@@ -78,6 +78,24 @@ TEST_F(CodeBufferGrowth, KeepsEveryWordAcrossGrowth) {
   for (uint32_t i = 0; i < code.count; ++i) ASSERT_EQ(code.getWord(i), expected[i]);
 }
 
+// A large buffer readies its pages a stretch at a time between growths: every
+// word still lands once, in order, and the buffer grows only when it is full.
+TEST_F(CodeBufferGrowth, ALargeBufferGrowsOnlyWhenFullAcrossItsStretches) {
+  CodeBuffer code(ReallocateSpy::reallocate);
+  constexpr uint32_t kWords = 1'000'000;
+  for (uint32_t i = 0; i < kWords; ++i) code.emit(i * 2654435761u);
+  ASSERT_EQ(code.count, kWords);
+  for (uint32_t i = 0; i < kWords; ++i) ASSERT_EQ(code.getWord(i), i * 2654435761u) << i;
+  uint32_t capacity = 0;
+  for (const std::size_t bytes : ReallocateSpy::requests) {
+    capacity = capacity * 3 / 2 + 1;
+    EXPECT_EQ(bytes, std::size_t{capacity} * sizeof(uint32_t));
+  }
+  EXPECT_EQ(code.capacity, capacity);
+  EXPECT_GE(capacity, kWords);
+  EXPECT_LT(capacity * 2 / 3, kWords);
+}
+
 TEST_F(CodeBufferGrowth, ResetEmptiesTheBufferAndGrowthStartsOver) {
   CodeBuffer code;
   for (uint32_t i = 0; i < 10; ++i) code.emit(i);

@@ -115,6 +115,25 @@ TEST(ConstantPool, AViewOfATextOutlivesAnyGrowth) {
   EXPECT_EQ(pool.addConstant("first").text.data(), first.data());
 }
 
+// The index made ready for a large source still holds what came before, and
+// indexes still follow first appearance; a small source changes nothing.
+TEST(ConstantPool, AnIndexReadiedForTheSourceKeepsEveryConstant) {
+  ConstantPool pool;
+  pool.expectSourceBytes(100);
+  EXPECT_EQ(pool.addConstant("before").index, 1);
+  EXPECT_EQ(pool.addConstant("").index, 2);
+  pool.expectSourceBytes(uint64_t{1} << 24);
+  pool.expectSourceBytes(uint64_t{1} << 20);
+  EXPECT_EQ(pool.addConstant("before").index, 1);
+  EXPECT_EQ(pool.addConstant("").index, 2);
+  for (uint32_t i = 0; i < 3000; ++i) {
+    ASSERT_EQ(pool.addConstant("after " + std::to_string(i)).index, static_cast<int32_t>(i + 3));
+  }
+  EXPECT_EQ(pool.findConstant("after 2999")->index, 3002);
+  EXPECT_EQ(pool.findConstant("before")->index, 1);
+  EXPECT_EQ(pool.count(), 3003u);
+}
+
 TEST(ConstantPool, EmitFetchConstantUsesTheSlotIndex) {
   ConstantPool pool;
   CodeBuffer code;

@@ -79,6 +79,27 @@ TEST(FilteredHashTable, FindsEveryEntryThroughCollisionsAndGrowth) {
   EXPECT_EQ(owner.find(0, vacancy), nullptr);
 }
 
+// A growth for many entries at once takes the first doubling that holds them
+// within the load limit, and never less than one doubling.
+TEST(FilteredHashTable, AGrowthForManyEntriesTakesRoomForAllOfThem) {
+  struct Case {
+    std::size_t entries;
+    std::size_t capacity;
+  };
+  const Case cases[] = {{0, 32}, {24, 32}, {25, 64}, {48, 64}, {49, 128}, {3000, 4096}};
+  for (const Case& c : cases) {
+    FilteredHashTable<uint32_t> table;
+    table.growEmpty();
+    table.growEmpty(c.entries);
+    EXPECT_EQ(table.capacity(), c.capacity) << c.entries;
+    EXPECT_EQ(table.size(), 0u);
+    for (uint32_t number = 0; number < c.entries; ++number) {
+      ASSERT_FALSE(table.full()) << number;
+      table.place(hashOf(number) * 977, number);
+    }
+  }
+}
+
 // Entries of one hash are told apart by the match alone, in the order placed.
 TEST(FilteredHashTable, EntriesOfOneHashAreToldApartByTheirMatch) {
   FilteredHashTable<uint32_t> table;
