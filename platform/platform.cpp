@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +75,20 @@ void closeEmptied(std::FILE* stream) {
 
 void ignoreFileSizeSignal() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void takeFreshPages(void* begin, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  // A system of larger pages refuses a start that is not on one of them.
+  constexpr std::uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(begin);
+  static_cast<void>(bytes);
+#endif
 }
 
 }  // namespace solvane::platform

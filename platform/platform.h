@@ -7,6 +7,7 @@
 // so that tests and fuzz targets can intercept it with a hook.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -57,6 +58,16 @@ bool isNullDevice(const char* path);
 // failed run leaves no partial output even when memory has run out. A file that
 // cannot be cut, such as a device, is only closed.
 void closeEmptied(std::FILE* stream);
+
+// The bytes of each stretch that a store growing from front to back readies
+// ahead of its writes: short, so that memory readied and never written stays small.
+inline constexpr std::size_t kFreshPagesAhead = std::size_t{1} << 18;
+
+// Readies the whole pages within [begin, begin + bytes) for writing in one call,
+// rather than stopping once for each page at its first write, which costs
+// several times as much. Only a request: where the system cannot, the pages come
+// at their first write as usual.
+void takeFreshPages(void* begin, std::size_t bytes);
 
 // Lets a write past the file size limit fail, to be reported, instead of ending
 // the process with SIGXFSZ and a partial file.

@@ -6,7 +6,6 @@
 #include "lexer/input_source.h"
 #include "platform/platform.h"
 #include "program/code_words.h"
-#include "program/fresh_pages.h"
 #include "program/symbol_table.h"
 
 namespace solvane {
@@ -74,9 +73,10 @@ void CodeBuffer::grow() {
     words = static_cast<uint32_t*>(block);
     capacity = grown;
   }
-  constexpr uint32_t kWordsAhead = kFreshPagesAhead / sizeof(uint32_t);
+  constexpr uint32_t kWordsAhead = platform::kFreshPagesAhead / sizeof(uint32_t);
   ready_ = capacity - count > kWordsAhead ? count + kWordsAhead : capacity;
-  takeFreshPages(words + count, static_cast<std::size_t>(ready_ - count) * sizeof(uint32_t));
+  platform::takeFreshPages(words + count,
+                           static_cast<std::size_t>(ready_ - count) * sizeof(uint32_t));
 }
 
 uint32_t CodeBuffer::emitJumpForward() {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "program/fresh_pages.h"
+#include "platform/platform.h"
 
 namespace solvane {
 
@@ -71,7 +71,7 @@ class FilteredHashTable {
     // A slot is read only where its control byte says it is filled. Entries
     // land all over the slots at once, so their pages are taken in one go.
     auto slots = std::make_unique_for_overwrite<Slot[]>(capacity);
-    takeFreshPages(slots.get(), capacity * sizeof(Slot));
+    platform::takeFreshPages(slots.get(), capacity * sizeof(Slot));
     control_.swap(control);
     slots_ = std::move(slots);
     mask_ = capacity - 1;

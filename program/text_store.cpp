@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "program/fresh_pages.h"
+#include "platform/platform.h"
 
 namespace solvane {
 
@@ -30,9 +30,9 @@ TextStore::Handle TextStore::add(uint32_t tag, std::string_view text) {
 
 void TextStore::makeRoom(uint64_t bytes) {
   if (bytes > end_ - next_) takeBlocks(bytes);
-  ready_ = std::min(end_, next_ + std::max<uint64_t>(bytes, kFreshPagesAhead));
+  ready_ = std::min(end_, next_ + std::max<uint64_t>(bytes, platform::kFreshPagesAhead));
   const uint64_t offset = next_ & (kBlockBytes - 1);
-  takeFreshPages(bases_[next_ >> kBlockShift] + offset, ready_ - next_);
+  platform::takeFreshPages(bases_[next_ >> kBlockShift] + offset, ready_ - next_);
 }
 
 // The room left in the last block is given up, as a record never straddles two
