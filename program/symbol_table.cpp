@@ -10,6 +10,7 @@
 #include "program/code_words.h"
 #include "program/name_index.h"
 #include "program/name_table.h"
+#include "program/scope_bindings.h"
 
 namespace solvane {
 
@@ -55,19 +56,23 @@ struct ScopeIndex {
 // What a tree of scopes is made of, owned by its top scope: an arena for the
 // entries and child scopes, the indexes of the scopes that outgrew a walk (and
 // the empty one of every other scope, which is never built), and the name
-// table, the tree's own or the one of the chain above its top, together with
-// the parentless scope that owns that table.
+// table and its bindings, the tree's own or the ones of the chain above its top,
+// together with the parentless scope that owns them.
 struct SymbolStore {
   SymbolStore(Dictionary& topScope, Dictionary* parentScope)
       : top(topScope),
         outermost(parentScope == nullptr ? topScope : parentScope->outermost()),
         ownNames(parentScope == nullptr ? std::make_unique<NameTable>() : nullptr),
-        names(parentScope == nullptr ? *ownNames : parentScope->names()) {}
+        names(parentScope == nullptr ? *ownNames : parentScope->names()),
+        ownBindings(parentScope == nullptr ? std::make_unique<ScopeBindings>(topScope) : nullptr),
+        bindings(parentScope == nullptr ? *ownBindings : parentScope->bindings()) {}
 
   const Dictionary& top;
   Dictionary& outermost;
   std::unique_ptr<NameTable> ownNames;
   NameTable& names;
+  std::unique_ptr<ScopeBindings> ownBindings;
+  ScopeBindings& bindings;
   Arena arena;
   ScopeIndex unindexed{*this};
   // The storage of the last scope that was folded, for the next child.
@@ -87,15 +92,12 @@ bool Definition::lacksParameter(int position) const {
   return position >= 0 && parameters.size <= static_cast<uint32_t>(position);
 }
 
-// A prototype has no code, so it never becomes an entry point.
-bool Definition::isPublicFunction() const {
-  return isFunction && !isSystem && isPublic && !isPrototype;
-}
-
 // Scopes
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
-    : parent(parentScope), index_(&(new SymbolStore(*this, parentScope))->unindexed) {
+    : parent(parentScope),
+      depth(parentScope == nullptr ? 0 : parentScope->depth + 1),
+      index_(&(new SymbolStore(*this, parentScope))->unindexed) {
   // A constructor that throws runs no destructor, so the tree's store made above
   // is freed here when its name cannot be stored.
   try {
@@ -107,12 +109,16 @@ Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
-    : parent(parentScope), index_(&store.unindexed) {
+    : parent(parentScope), depth(parentScope->depth + 1), index_(&store.unindexed) {
   name = internedName;
 }
 
+// The bindings outlive a tree below another one, so its open scopes are closed
+// first.
 Dictionary::~Dictionary() {
-  if (&store().top == this) delete &store();
+  if (&store().top != this) return;
+  if (parent != nullptr) bindings().closeFrom(*this);
+  delete &store();
 }
 
 SymbolStore& Dictionary::store() const {
@@ -121,6 +127,10 @@ SymbolStore& Dictionary::store() const {
 
 NameTable& Dictionary::names() const {
   return store().names;
+}
+
+ScopeBindings& Dictionary::bindings() const {
+  return store().bindings;
 }
 
 Dictionary& Dictionary::outermost() const {
@@ -144,6 +154,7 @@ Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
   if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   definitions.pushFront(*entry);
+  bindings().added(*this, *entry);
   if (index_->definitionsIndexed) {
     index_->definitions.addNewest(*entry);
   } else if (definitions.size > kWalkLimit) {
@@ -250,6 +261,7 @@ void Dictionary::foldEmptyFirstChild() {
       child->index_ != &tree.unindexed) {
     return;
   }
+  tree.bindings.closeFrom(*child);
   // The newest child is never in the children's index, so the index stays valid.
   ScopeLink* folded = tree.arena.make<ScopeLink>();
   folded->markFolded();
@@ -284,26 +296,33 @@ Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
   return nullptr;
 }
 
-// The last step of a lookup that no scope answered: the system dictionary
-// imports the catalogue's row of the name, if it has one. A name found to have
-// none is marked, so that the catalogue is searched once per name.
-Definition* importOnFirstUse(Dictionary& system, CountedText interned, std::string_view name) {
+// The last step of a lookup that no scope answered, at the parentless scope
+// that ended it: the system dictionary imports the catalogue's row of the name,
+// if it has one. A name found to have none is marked, so that the catalogue is
+// searched once per name.
+Definition* importOnFirstUse(Dictionary& outermost, CountedText interned, std::string_view name) {
+  if (!outermost.isSystemDictionary()) return nullptr;
   const bool known = interned.data() != nullptr;
   if (known && NameTable::hasMark(interned, NameMark::kNoCatalogueRow)) return nullptr;
   if (const SystemFunction* row = findSystemFunction(name)) {
-    return importSystemFunction(system, *row);
+    return importSystemFunction(outermost, *row);
   }
-  if (known) system.names().mark(interned, NameMark::kNoCatalogueRow);
+  if (known) outermost.names().mark(interned, NameMark::kNoCatalogueRow);
   return nullptr;
 }
 
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
 // as names() holds it (the empty handle if it was never interned), `name` its
-// text for the catalogue. Only the parentless scope at the end of the walk can
+// text for the catalogue. From the innermost open scope the name's binding is
+// what the walk would find. Only the parentless scope at the end of the walk can
 // be the system dictionary. The walk starts there for a name that no scope with
 // a parent has ever held, which spares it for the system functions and for the
 // names that are defined nowhere.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
+  if (interned.data() != nullptr && scope->bindings().isInnermost(*scope)) {
+    if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
+    return importOnFirstUse(scope->outermost(), interned, name);
+  }
   Dictionary* ancestor = scope;
   if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
     ancestor = &scope->outermost();
@@ -312,7 +331,14 @@ Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::stri
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
   }
   if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
-  return ancestor->isSystemDictionary() ? importOnFirstUse(*ancestor, interned, name) : nullptr;
+  return importOnFirstUse(*ancestor, interned, name);
+}
+
+// An unqualified name is looked up from the scope the compiler is in, so the
+// scopes open up to that one, and the lookups from there read the bindings.
+Definition* lookupFromOpenScope(Dictionary* scope, CountedText interned, std::string_view name) {
+  scope->bindings().openUpTo(*scope);
+  return lookupUnqualified(scope, interned, name);
 }
 
 }  // namespace
@@ -330,7 +356,7 @@ Definition* lookupName(Dictionary* scope, std::string_view name) {
   const CountedText whole = names.find(name);
   if (whole.data() != nullptr ? !NameTable::isQualified(whole)
                               : name.find(kQualifierSeparator) == std::string_view::npos) {
-    return lookupUnqualified(scope, whole, name);
+    return lookupFromOpenScope(scope, whole, name);
   }
   // Each qualifier moves the search into the nearest scope of that name; a loop
   // rather than recursion, as a name may hold any number of them.
@@ -346,7 +372,7 @@ Definition* lookupName(Dictionary* scope, std::string_view name) {
 Definition* lookupInternedName(Dictionary* scope, CountedText interned) {
   if (scope == nullptr) return nullptr;
   if (NameTable::isQualified(interned)) return lookupName(scope, interned);
-  return lookupUnqualified(scope, interned, interned);
+  return lookupFromOpenScope(scope, interned, interned);
 }
 
 // The parameters get the names "a", "aa", "aaa", ... in order, so the finished
