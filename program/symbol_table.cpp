@@ -35,14 +35,14 @@ ScopeLink* walkChildren(ScopeLink* from, CountedText interned) {
 // addresses is as fast as a hash and costs no memory.
 constexpr uint32_t kWalkLimit = 16;
 
-// The indexes of one scope. The definitions' index is built when their list first
-// grows past the walk limit, as nearly every declaration searches it. The
-// children's index is built by the first search that finds their list longer
-// than the walk limit: most programs never search a scope's children, and a
-// scope per function makes the root's list as long as the program. Once built,
-// a child goes into the index only when the next one arrives, and a search tries
-// the newest child before the index: the compiler discards a scope right after
-// adding it, so unlinking that scope leaves the index as it is.
+// The indexes of one scope, each built by the first search that finds its list
+// longer than the walk limit: the lookups from the open scopes read the names'
+// bindings instead of searching, most programs never search a scope's children,
+// and a scope per function makes the root's lists as long as the program. Once
+// built, a definition goes into the index as it is added. A child goes in only
+// when the next one arrives, and a search tries the newest child before the
+// index: the compiler discards a scope right after adding it, so unlinking that
+// scope leaves the index as it is.
 struct ScopeIndex {
   explicit ScopeIndex(SymbolStore& treeStore) : store(treeStore) {}
 
@@ -155,15 +155,7 @@ Definition* Dictionary::addInternedDefinition(CountedText interned) {
   if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   definitions.pushFront(*entry);
   bindings().added(*this, *entry);
-  if (index_->definitionsIndexed) {
-    index_->definitions.addNewest(*entry);
-  } else if (definitions.size > kWalkLimit) {
-    ScopeIndex& built = index();
-    for (Definition* each = definitions.head; each != nullptr; each = each->next) {
-      built.definitions.addOldest(*each);
-    }
-    built.definitionsIndexed = true;
-  }
+  if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
   return entry;
 }
 
@@ -192,6 +184,14 @@ Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   firstChild = child;
   ++childCount;
   return child;
+}
+
+void Dictionary::indexDefinitions() const {
+  ScopeIndex& built = index();
+  for (Definition* each = definitions.head; each != nullptr; each = each->next) {
+    built.definitions.addOldest(*each);
+  }
+  built.definitionsIndexed = true;
 }
 
 // Indexes every child, the newest one included.
@@ -225,11 +225,16 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
-  if (index_->definitionsIndexed) return index_->definitions.find(interned);
-  for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
-    if (entry->name.data() == interned.data()) return entry;
+  if (!index_->definitionsIndexed) {
+    if (definitions.size <= kWalkLimit) {
+      for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
+        if (entry->name.data() == interned.data()) return entry;
+      }
+      return nullptr;
+    }
+    indexDefinitions();
   }
-  return nullptr;
+  return index_->definitions.find(interned);
 }
 
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {

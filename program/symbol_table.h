@@ -151,11 +151,12 @@ struct Dictionary : ScopeLink {
 
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
-  // A search may build the children's index, which changes no result.
+  // A search may build an index, which changes no result.
   ScopeIndex& index() const;
   // The newest child link of the interned name; the list must not be empty.
   ScopeLink* findInternedLink(CountedText interned) const;
   Dictionary* scopeOf(ScopeLink* child) const;
+  void indexDefinitions() const;
   void indexChildren() const;
 
   SymbolStore& store() const;

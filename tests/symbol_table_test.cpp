@@ -401,6 +401,23 @@ TEST_F(SymbolTables, ChildrenSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
   EXPECT_EQ(root.findChild("10"), nullptr);
 }
 
+// So is the definitions' index: the lookups from the open scopes leave the
+// long lists of a program unsearched until a lookup from elsewhere comes.
+TEST_F(SymbolTables, DefinitionsSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
+  Dictionary& root = *compiler.root;
+  std::vector<Definition*> made;
+  for (int i = 0; i < 40; ++i) made.push_back(root.addDefinition(std::to_string(i % 10)));
+  EXPECT_EQ(root.findDefinition("3"), made[33]);
+  EXPECT_EQ(lookupName(&root, "f@9"), nullptr);
+  Dictionary* f = root.addChildDictionary("f");
+  EXPECT_EQ(lookupName(&root, "f@9"), made[39]);
+  Definition* newer = root.addDefinition("3");
+  EXPECT_EQ(root.findDefinition("3"), newer);
+  EXPECT_EQ(lookupName(f, "3"), newer);
+  EXPECT_EQ(root.findDefinition("4"), made[34]);
+  EXPECT_EQ(root.findDefinition("10"), nullptr);
+}
+
 TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
   Definition* say = lookupName(compiler.root, "$SAY");
   ASSERT_NE(say, nullptr);
