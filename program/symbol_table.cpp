@@ -316,18 +316,23 @@ Definition* importOnFirstUse(Dictionary& outermost, CountedText interned, std::s
   return nullptr;
 }
 
+// An unqualified name from the innermost open scope: its binding, or else the
+// catalogue's row. A name that was never interned is held by no scope.
+Definition* lookupBound(const Dictionary& scope, CountedText interned, std::string_view name) {
+  if (interned.data() != nullptr) {
+    if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
+  }
+  return importOnFirstUse(scope.outermost(), interned, name);
+}
+
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
 // as names() holds it (the empty handle if it was never interned), `name` its
-// text for the catalogue. From the innermost open scope the name's binding is
-// what the walk would find. Only the parentless scope at the end of the walk can
+// text for the catalogue. Only the parentless scope at the end of the walk can
 // be the system dictionary. The walk starts there for a name that no scope with
 // a parent has ever held, which spares it for the system functions and for the
 // names that are defined nowhere.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
-  if (interned.data() != nullptr && scope->bindings().isInnermost(*scope)) {
-    if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
-    return importOnFirstUse(scope->outermost(), interned, name);
-  }
+  if (scope->bindings().isInnermost(*scope)) return lookupBound(*scope, interned, name);
   Dictionary* ancestor = scope;
   if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
     ancestor = &scope->outermost();
@@ -340,10 +345,10 @@ Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::stri
 }
 
 // An unqualified name is looked up from the scope the compiler is in, so the
-// scopes open up to that one, and the lookups from there read the bindings.
+// scopes open up to that one, and the lookup reads the binding.
 Definition* lookupFromOpenScope(Dictionary* scope, CountedText interned, std::string_view name) {
   scope->bindings().openUpTo(*scope);
-  return lookupUnqualified(scope, interned, name);
+  return lookupBound(*scope, interned, name);
 }
 
 }  // namespace
