@@ -351,25 +351,12 @@ Definition* lookupFromOpenScope(Dictionary* scope, CountedText interned, std::st
   return lookupBound(*scope, interned, name);
 }
 
-}  // namespace
-
-Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
-  return scope == nullptr ? nullptr : findInternedDictionary(scope, scope->names().find(name));
-}
-
-// Every scope on the way shares one name table, so each part of the name is
-// looked up there once: a part that was never interned is no scope's name. An
-// interned name knows whether it is qualified, so only other names are scanned.
-Definition* lookupName(Dictionary* scope, std::string_view name) {
-  if (scope == nullptr) return nullptr;
+// Each qualifier moves the search into the nearest scope of that name; a loop
+// rather than recursion, as a name may hold any number of them. Every scope on
+// the way shares one name table, so each part of the name is looked up there
+// once: a part that was never interned is no scope's name.
+Definition* lookupQualified(Dictionary* scope, std::string_view name) {
   const NameTable& names = scope->names();
-  const CountedText whole = names.find(name);
-  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
-                              : name.find(kQualifierSeparator) == std::string_view::npos) {
-    return lookupFromOpenScope(scope, whole, name);
-  }
-  // Each qualifier moves the search into the nearest scope of that name; a loop
-  // rather than recursion, as a name may hold any number of them.
   for (auto at = name.find(kQualifierSeparator); at != std::string_view::npos;
        at = name.find(kQualifierSeparator)) {
     scope = findInternedDictionary(scope, names.find(name.substr(0, at)));
@@ -379,9 +366,27 @@ Definition* lookupName(Dictionary* scope, std::string_view name) {
   return lookupUnqualified(scope, names.find(name), name);
 }
 
+}  // namespace
+
+Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
+  return scope == nullptr ? nullptr : findInternedDictionary(scope, scope->names().find(name));
+}
+
+// An interned name knows whether it is qualified, so only other names are
+// scanned.
+Definition* lookupName(Dictionary* scope, std::string_view name) {
+  if (scope == nullptr) return nullptr;
+  const CountedText whole = scope->names().find(name);
+  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
+                              : name.find(kQualifierSeparator) == std::string_view::npos) {
+    return lookupFromOpenScope(scope, whole, name);
+  }
+  return lookupQualified(scope, name);
+}
+
 Definition* lookupInternedName(Dictionary* scope, CountedText interned) {
   if (scope == nullptr) return nullptr;
-  if (NameTable::isQualified(interned)) return lookupName(scope, interned);
+  if (NameTable::isQualified(interned)) return lookupQualified(scope, interned);
   return lookupFromOpenScope(scope, interned, interned);
 }
 
