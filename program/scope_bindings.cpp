@@ -27,11 +27,11 @@ void ScopeBindings::moveTo(const Dictionary& scope) {
 // every binding lay outside the scope before it opened.
 void ScopeBindings::open(const Dictionary& scope) {
   frames_.push_back({&scope, saved_.size()});
+  innermost_ = &scope;
   for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
     NameBinding& binding = NameTable::bindingOf(entry->name);
     if (binding.depth != scope.depth) bind(binding, *entry, scope.depth);
   }
-  innermost_ = &scope;
 }
 
 void ScopeBindings::keepOpen(std::size_t count) {
