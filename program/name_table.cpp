@@ -1,17 +1,19 @@
 #include "program/name_table.h"
 
+#include <new>
+
 namespace solvane {
 
 CountedText NameTable::intern(std::string_view text) {
   const uint32_t hash = hashOf(text);
   auto [slot, found] = table_.insert(hash, matching(text, hash));
   if (!found) {
-    const uint32_t header =
-        hash | (text.find(kQualifierSeparator) != std::string_view::npos ? kQualified : 0);
     char* place = static_cast<char*>(
-        arena_.allocate(sizeof header + CountedText::storedSize(text.size()), 1));
-    std::memcpy(place, &header, sizeof header);
-    slot = CountedText::store(place + sizeof header, text);
+        arena_.allocate(sizeof(Record) + CountedText::storedSize(text.size()), alignof(Record)));
+    Record* record = new (place) Record;
+    record->header =
+        hash | (text.find(kQualifierSeparator) != std::string_view::npos ? kQualified : 0);
+    slot = CountedText::store(place + sizeof(Record), text);
   }
   return slot;
 }
@@ -19,8 +21,7 @@ CountedText NameTable::intern(std::string_view text) {
 // The header lies in the table's own arena, so a name it handed out may be
 // written through.
 void NameTable::mark(CountedText interned, NameMark mark) {
-  const uint32_t header = headerOf(interned) | static_cast<uint32_t>(mark);
-  std::memcpy(const_cast<char*>(headerPlace(interned)), &header, sizeof header);
+  recordOf(interned).header |= static_cast<uint32_t>(mark);
 }
 
 }  // namespace solvane

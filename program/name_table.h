@@ -5,11 +5,11 @@
 // Invariant: for each text there is at most one interned copy, and it stays at
 // its address for as long as the table lives; two interned names are the same
 // text exactly when their data pointers are equal. A mark, once set on a name,
-// stays set.
+// stays set. Each name also holds a binding, which the table only keeps for the
+// symbol tables (see scope_bindings.h): a new name's binding is empty.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "program/arena.h"
@@ -29,6 +29,15 @@ enum class NameMark : uint32_t {
   kDefinedInInnerScope = 1u << 29,
   // The catalogue was searched for this name and has no row of it.
   kNoCatalogueRow = 1u << 30,
+};
+
+struct Definition;
+
+// The definition that a lookup of a name from the innermost open scope finds, and
+// the depth of the scope that holds it; no definition and depth 0 when none does.
+struct NameBinding {
+  Definition* definition = nullptr;
+  uint32_t depth = 0;
 };
 
 class NameTable {
@@ -51,23 +60,31 @@ class NameTable {
   // Sets `mark` on a name interned in this table.
   void mark(CountedText interned, NameMark mark);
 
+  // The binding of an interned name, which lies in the table's own arena and so
+  // may be written through a name the table handed out.
+  static NameBinding& bindingOf(CountedText interned) { return recordOf(interned).binding; }
+
  private:
-  // Each name is stored as a header word, then as a CountedText. The header holds
-  // the hash of the text in its low 29 bits and, above them, the marks and, in
-  // the top bit, whether the name is qualified.
+  // Each name is stored as a record, then as a CountedText. The header holds the
+  // hash of the text in its low 29 bits and, above them, the marks and, in the
+  // top bit, whether the name is qualified. The binding comes first, so that a
+  // lookup that found the name reads it from the line that holds the header.
+  struct alignas(16) Record {
+    [[no_unique_address]] NameBinding binding;
+    uint32_t header = 0;
+  };
+  static_assert(sizeof(Record) == 16, "the header fills the binding's padding");
+
   static constexpr uint32_t kQualified = 0x80000000;
   static constexpr uint32_t kHashBits = (1u << 29) - 1;
   static uint32_t hashOf(std::string_view text) {
     return static_cast<uint32_t>(hashText(text)) & kHashBits;
   }
-  static const char* headerPlace(CountedText name) {
-    return name.data() - sizeof(uint32_t) - sizeof(uint32_t);
+  static Record& recordOf(CountedText name) {
+    return *reinterpret_cast<Record*>(const_cast<char*>(name.data()) - CountedText::kLengthBytes -
+                                      sizeof(Record));
   }
-  static uint32_t headerOf(CountedText name) {
-    uint32_t header;
-    std::memcpy(&header, headerPlace(name), sizeof header);
-    return header;
-  }
+  static uint32_t headerOf(CountedText name) { return recordOf(name).header; }
   static uint32_t storedHash(CountedText name) { return headerOf(name) & kHashBits; }
   struct Slots {
     using Slot = CountedText;

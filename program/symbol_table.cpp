@@ -10,6 +10,7 @@
 #include "program/code_words.h"
 #include "program/name_index.h"
 #include "program/name_table.h"
+#include "program/scope_bindings.h"
 
 namespace solvane {
 
@@ -34,14 +35,14 @@ ScopeLink* walkChildren(ScopeLink* from, CountedText interned) {
 // addresses is as fast as a hash and costs no memory.
 constexpr uint32_t kWalkLimit = 16;
 
-// The indexes of one scope. The definitions' index is built when their list first
-// grows past the walk limit, as nearly every declaration searches it. The
-// children's index is built by the first search that finds their list longer
-// than the walk limit: most programs never search a scope's children, and a
-// scope per function makes the root's list as long as the program. Once built,
-// a child goes into the index only when the next one arrives, and a search tries
-// the newest child before the index: the compiler discards a scope right after
-// adding it, so unlinking that scope leaves the index as it is.
+// The indexes of one scope, each built by the first search that finds its list
+// longer than the walk limit: the lookups from the open scopes read the names'
+// bindings instead of searching, most programs never search a scope's children,
+// and a scope per function makes the root's lists as long as the program. Once
+// built, a definition goes into the index as it is added. A child goes in only
+// when the next one arrives, and a search tries the newest child before the
+// index: the compiler discards a scope right after adding it, so unlinking that
+// scope leaves the index as it is.
 struct ScopeIndex {
   explicit ScopeIndex(SymbolStore& treeStore) : store(treeStore) {}
 
@@ -55,19 +56,23 @@ struct ScopeIndex {
 // What a tree of scopes is made of, owned by its top scope: an arena for the
 // entries and child scopes, the indexes of the scopes that outgrew a walk (and
 // the empty one of every other scope, which is never built), and the name
-// table, the tree's own or the one of the chain above its top, together with
-// the parentless scope that owns that table.
+// table and its bindings, the tree's own or the ones of the chain above its top,
+// together with the parentless scope that owns them.
 struct SymbolStore {
   SymbolStore(Dictionary& topScope, Dictionary* parentScope)
       : top(topScope),
         outermost(parentScope == nullptr ? topScope : parentScope->outermost()),
         ownNames(parentScope == nullptr ? std::make_unique<NameTable>() : nullptr),
-        names(parentScope == nullptr ? *ownNames : parentScope->names()) {}
+        names(parentScope == nullptr ? *ownNames : parentScope->names()),
+        ownBindings(parentScope == nullptr ? std::make_unique<ScopeBindings>(topScope) : nullptr),
+        bindings(parentScope == nullptr ? *ownBindings : parentScope->bindings()) {}
 
   const Dictionary& top;
   Dictionary& outermost;
   std::unique_ptr<NameTable> ownNames;
   NameTable& names;
+  std::unique_ptr<ScopeBindings> ownBindings;
+  ScopeBindings& bindings;
   Arena arena;
   ScopeIndex unindexed{*this};
   // The storage of the last scope that was folded, for the next child.
@@ -87,15 +92,12 @@ bool Definition::lacksParameter(int position) const {
   return position >= 0 && parameters.size <= static_cast<uint32_t>(position);
 }
 
-// A prototype has no code, so it never becomes an entry point.
-bool Definition::isPublicFunction() const {
-  return isFunction && !isSystem && isPublic && !isPrototype;
-}
-
 // Scopes
 
 Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
-    : parent(parentScope), index_(&(new SymbolStore(*this, parentScope))->unindexed) {
+    : parent(parentScope),
+      depth(parentScope == nullptr ? 0 : parentScope->depth + 1),
+      index_(&(new SymbolStore(*this, parentScope))->unindexed) {
   // A constructor that throws runs no destructor, so the tree's store made above
   // is freed here when its name cannot be stored.
   try {
@@ -107,12 +109,16 @@ Dictionary::Dictionary(std::string_view scopeName, Dictionary* parentScope)
 }
 
 Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope)
-    : parent(parentScope), index_(&store.unindexed) {
+    : parent(parentScope), depth(parentScope->depth + 1), index_(&store.unindexed) {
   name = internedName;
 }
 
+// The bindings outlive a tree below another one, so its open scopes are closed
+// first.
 Dictionary::~Dictionary() {
-  if (&store().top == this) delete &store();
+  if (&store().top != this) return;
+  if (parent != nullptr) bindings().closeFrom(*this);
+  delete &store();
 }
 
 SymbolStore& Dictionary::store() const {
@@ -121,6 +127,10 @@ SymbolStore& Dictionary::store() const {
 
 NameTable& Dictionary::names() const {
   return store().names;
+}
+
+ScopeBindings& Dictionary::bindings() const {
+  return store().bindings;
 }
 
 Dictionary& Dictionary::outermost() const {
@@ -144,15 +154,8 @@ Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
   if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   definitions.pushFront(*entry);
-  if (index_->definitionsIndexed) {
-    index_->definitions.addNewest(*entry);
-  } else if (definitions.size > kWalkLimit) {
-    ScopeIndex& built = index();
-    for (Definition* each = definitions.head; each != nullptr; each = each->next) {
-      built.definitions.addOldest(*each);
-    }
-    built.definitionsIndexed = true;
-  }
+  bindings().added(*this, *entry);
+  if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
   return entry;
 }
 
@@ -181,6 +184,14 @@ Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   firstChild = child;
   ++childCount;
   return child;
+}
+
+void Dictionary::indexDefinitions() const {
+  ScopeIndex& built = index();
+  for (Definition* each = definitions.head; each != nullptr; each = each->next) {
+    built.definitions.addOldest(*each);
+  }
+  built.definitionsIndexed = true;
 }
 
 // Indexes every child, the newest one included.
@@ -214,11 +225,16 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
-  if (index_->definitionsIndexed) return index_->definitions.find(interned);
-  for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
-    if (entry->name.data() == interned.data()) return entry;
+  if (!index_->definitionsIndexed) {
+    if (definitions.size <= kWalkLimit) {
+      for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
+        if (entry->name.data() == interned.data()) return entry;
+      }
+      return nullptr;
+    }
+    indexDefinitions();
   }
-  return nullptr;
+  return index_->definitions.find(interned);
 }
 
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
@@ -250,6 +266,7 @@ void Dictionary::foldEmptyFirstChild() {
       child->index_ != &tree.unindexed) {
     return;
   }
+  tree.bindings.closeFrom(*child);
   // The newest child is never in the children's index, so the index stays valid.
   ScopeLink* folded = tree.arena.make<ScopeLink>();
   folded->markFolded();
@@ -284,17 +301,28 @@ Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
   return nullptr;
 }
 
-// The last step of a lookup that no scope answered: the system dictionary
-// imports the catalogue's row of the name, if it has one. A name found to have
-// none is marked, so that the catalogue is searched once per name.
-Definition* importOnFirstUse(Dictionary& system, CountedText interned, std::string_view name) {
+// The last step of a lookup that no scope answered, at the parentless scope
+// that ended it: the system dictionary imports the catalogue's row of the name,
+// if it has one. A name found to have none is marked, so that the catalogue is
+// searched once per name.
+Definition* importOnFirstUse(Dictionary& outermost, CountedText interned, std::string_view name) {
+  if (!outermost.isSystemDictionary()) return nullptr;
   const bool known = interned.data() != nullptr;
   if (known && NameTable::hasMark(interned, NameMark::kNoCatalogueRow)) return nullptr;
   if (const SystemFunction* row = findSystemFunction(name)) {
-    return importSystemFunction(system, *row);
+    return importSystemFunction(outermost, *row);
   }
-  if (known) system.names().mark(interned, NameMark::kNoCatalogueRow);
+  if (known) outermost.names().mark(interned, NameMark::kNoCatalogueRow);
   return nullptr;
+}
+
+// An unqualified name from the innermost open scope: its binding, or else the
+// catalogue's row. A name that was never interned is held by no scope.
+Definition* lookupBound(const Dictionary& scope, CountedText interned, std::string_view name) {
+  if (interned.data() != nullptr) {
+    if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
+  }
+  return importOnFirstUse(scope.outermost(), interned, name);
 }
 
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
@@ -304,6 +332,7 @@ Definition* importOnFirstUse(Dictionary& system, CountedText interned, std::stri
 // a parent has ever held, which spares it for the system functions and for the
 // names that are defined nowhere.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
+  if (scope->bindings().isInnermost(*scope)) return lookupBound(*scope, interned, name);
   Dictionary* ancestor = scope;
   if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
     ancestor = &scope->outermost();
@@ -312,28 +341,22 @@ Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::stri
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
   }
   if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
-  return ancestor->isSystemDictionary() ? importOnFirstUse(*ancestor, interned, name) : nullptr;
+  return importOnFirstUse(*ancestor, interned, name);
 }
 
-}  // namespace
-
-Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
-  return scope == nullptr ? nullptr : findInternedDictionary(scope, scope->names().find(name));
+// An unqualified name is looked up from the scope the compiler is in, so the
+// scopes open up to that one, and the lookup reads the binding.
+Definition* lookupFromOpenScope(Dictionary* scope, CountedText interned, std::string_view name) {
+  scope->bindings().openUpTo(*scope);
+  return lookupBound(*scope, interned, name);
 }
 
-// Every scope on the way shares one name table, so each part of the name is
-// looked up there once: a part that was never interned is no scope's name. An
-// interned name knows whether it is qualified, so only other names are scanned.
-Definition* lookupName(Dictionary* scope, std::string_view name) {
-  if (scope == nullptr) return nullptr;
+// Each qualifier moves the search into the nearest scope of that name; a loop
+// rather than recursion, as a name may hold any number of them. Every scope on
+// the way shares one name table, so each part of the name is looked up there
+// once: a part that was never interned is no scope's name.
+Definition* lookupQualified(Dictionary* scope, std::string_view name) {
   const NameTable& names = scope->names();
-  const CountedText whole = names.find(name);
-  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
-                              : name.find(kQualifierSeparator) == std::string_view::npos) {
-    return lookupUnqualified(scope, whole, name);
-  }
-  // Each qualifier moves the search into the nearest scope of that name; a loop
-  // rather than recursion, as a name may hold any number of them.
   for (auto at = name.find(kQualifierSeparator); at != std::string_view::npos;
        at = name.find(kQualifierSeparator)) {
     scope = findInternedDictionary(scope, names.find(name.substr(0, at)));
@@ -343,10 +366,28 @@ Definition* lookupName(Dictionary* scope, std::string_view name) {
   return lookupUnqualified(scope, names.find(name), name);
 }
 
+}  // namespace
+
+Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
+  return scope == nullptr ? nullptr : findInternedDictionary(scope, scope->names().find(name));
+}
+
+// An interned name knows whether it is qualified, so only other names are
+// scanned.
+Definition* lookupName(Dictionary* scope, std::string_view name) {
+  if (scope == nullptr) return nullptr;
+  const CountedText whole = scope->names().find(name);
+  if (whole.data() != nullptr ? !NameTable::isQualified(whole)
+                              : name.find(kQualifierSeparator) == std::string_view::npos) {
+    return lookupFromOpenScope(scope, whole, name);
+  }
+  return lookupQualified(scope, name);
+}
+
 Definition* lookupInternedName(Dictionary* scope, CountedText interned) {
   if (scope == nullptr) return nullptr;
-  if (NameTable::isQualified(interned)) return lookupName(scope, interned);
-  return lookupUnqualified(scope, interned, interned);
+  if (NameTable::isQualified(interned)) return lookupQualified(scope, interned);
+  return lookupFromOpenScope(scope, interned, interned);
 }
 
 // The parameters get the names "a", "aa", "aaa", ... in order, so the finished

@@ -17,6 +17,7 @@ class CodeBuffer;
 struct SystemFunction;
 struct SymbolStore;
 struct ScopeIndex;
+class ScopeBindings;
 
 // A singly linked list, newest first, of entries that belong to the storage of
 // the tree that holds the list.
@@ -76,7 +77,9 @@ struct Definition {
   void addLocal() { ++localCount; }
   int countLocals() const { return static_cast<int>(localCount); }
   bool lacksParameter(int position) const;
-  bool isPublicFunction() const;
+  // A prototype has no code, so it never becomes an entry point. Inline, as the
+  // module's entry-point table asks every definition.
+  bool isPublicFunction() const { return isFunction && !isSystem && isPublic && !isPrototype; }
 };
 static_assert(sizeof(Definition) <= 48, "a program holds one definition per declared name");
 
@@ -97,7 +100,10 @@ struct Dictionary : ScopeLink {
   uint32_t childCount = 0;
   Dictionary* parent = nullptr;
   ScopeLink* firstChild = nullptr;
-  DefinitionList definitions;
+  // The list's padding holds the depth, which keeps a scope at 64 bytes.
+  [[no_unique_address]] DefinitionList definitions;
+  // The number of scopes above this one, 0 for a scope without a parent.
+  const uint32_t depth;
 
   explicit Dictionary(std::string_view scopeName, Dictionary* parentScope = nullptr);
   ~Dictionary();  // a top releases its tree's storage; no other scope is destroyed
@@ -127,6 +133,8 @@ struct Dictionary : ScopeLink {
   Definition* findInternedDefinition(CountedText interned) const;
   Dictionary* findInternedChild(CountedText interned) const;
   NameTable& names() const;
+  // The open scopes of names(), which the lookups from the innermost of them read.
+  ScopeBindings& bindings() const;
   // The parentless scope at the end of this scope's chain of parents, which owns
   // the name table.
   Dictionary& outermost() const;
@@ -143,11 +151,12 @@ struct Dictionary : ScopeLink {
 
  private:
   Dictionary(SymbolStore& store, CountedText internedName, Dictionary* parentScope);
-  // A search may build the children's index, which changes no result.
+  // A search may build an index, which changes no result.
   ScopeIndex& index() const;
   // The newest child link of the interned name; the list must not be empty.
   ScopeLink* findInternedLink(CountedText interned) const;
   Dictionary* scopeOf(ScopeLink* child) const;
+  void indexDefinitions() const;
   void indexChildren() const;
 
   SymbolStore& store() const;

@@ -85,6 +85,33 @@ TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
   EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNoCatalogueRow));
 }
 
+// A binding shares the record with the header, so writing every bit of one
+// must leave the marks, the qualifier and the hash by which the name is found.
+TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
+  NameTable names;
+  const CountedText plain = names.intern("x");
+  const CountedText qualified = names.intern("f@x");
+  for (CountedText name : {plain, qualified}) {
+    EXPECT_EQ(NameTable::bindingOf(name).definition, nullptr);
+    EXPECT_EQ(NameTable::bindingOf(name).depth, 0u);
+  }
+  auto* const anyDefinition = reinterpret_cast<Definition*>(~std::uintptr_t{7});
+  NameTable::bindingOf(plain) = {anyDefinition, ~uint32_t{0}};
+  names.mark(qualified, NameMark::kNoCatalogueRow);
+  for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
+  EXPECT_EQ(NameTable::bindingOf(plain).definition, anyDefinition);
+  EXPECT_EQ(NameTable::bindingOf(plain).depth, ~uint32_t{0});
+  EXPECT_EQ(NameTable::bindingOf(qualified).definition, nullptr);
+  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
+  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
+  EXPECT_FALSE(NameTable::isQualified(plain));
+  EXPECT_TRUE(NameTable::isQualified(qualified));
+  EXPECT_EQ(names.find("x").data(), plain.data());
+  EXPECT_EQ(names.find("f@x").data(), qualified.data());
+  EXPECT_EQ(plain, "x");
+  EXPECT_EQ(qualified, "f@x");
+}
+
 TEST(CountedText, KeepsItsLengthInFrontOfItsBytes) {
   const CountedText none;
   EXPECT_EQ(none.data(), nullptr);

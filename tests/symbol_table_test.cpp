@@ -401,6 +401,23 @@ TEST_F(SymbolTables, ChildrenSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
   EXPECT_EQ(root.findChild("10"), nullptr);
 }
 
+// So is the definitions' index: the lookups from the open scopes leave the
+// long lists of a program unsearched until a lookup from elsewhere comes.
+TEST_F(SymbolTables, DefinitionsSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
+  Dictionary& root = *compiler.root;
+  std::vector<Definition*> made;
+  for (int i = 0; i < 40; ++i) made.push_back(root.addDefinition(std::to_string(i % 10)));
+  EXPECT_EQ(root.findDefinition("3"), made[33]);
+  EXPECT_EQ(lookupName(&root, "f@9"), nullptr);
+  Dictionary* f = root.addChildDictionary("f");
+  EXPECT_EQ(lookupName(&root, "f@9"), made[39]);
+  Definition* newer = root.addDefinition("3");
+  EXPECT_EQ(root.findDefinition("3"), newer);
+  EXPECT_EQ(lookupName(f, "3"), newer);
+  EXPECT_EQ(root.findDefinition("4"), made[34]);
+  EXPECT_EQ(root.findDefinition("10"), nullptr);
+}
+
 TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
   Definition* say = lookupName(compiler.root, "$SAY");
   ASSERT_NE(say, nullptr);
@@ -526,6 +543,176 @@ TEST_F(SymbolTables, LookupsGiveWhatTheWalkThroughTheScopesGives) {
   EXPECT_GT(definedAfterImport, 0);
   for (int count : outcomes) EXPECT_GT(count, 0);
   EXPECT_LE(system.definitions.size, 2u);
+}
+
+// The compiler looks names up from the scope it compiles in, which opens and
+// closes as functions nest; a scope's entries hide outer ones only while it is
+// open, and an entry added to an outer scope counts at once.
+TEST_F(SymbolTables, EntriesOfAClosedScopeNoLongerHideTheOuterOnes) {
+  Dictionary& root = *compiler.root;
+  Definition* rootX = root.addDefinition("x");
+  Dictionary* f = declareFunction(compiler, root, "f", {"x"});
+  Definition* fX = f->findDefinition("x");
+  Dictionary* g = declareFunction(compiler, *f, "g", {});
+  EXPECT_EQ(lookupName(g, "x"), fX);
+  Definition* gX = g->addDefinition("x");
+  EXPECT_EQ(lookupName(g, "x"), gX);
+  EXPECT_EQ(lookupName(f, "x"), fX);
+  EXPECT_EQ(lookupName(&root, "x"), rootX);
+  EXPECT_EQ(lookupName(g, "x"), gX);
+
+  // From g, an entry of the root is found until an inner scope gets one.
+  EXPECT_EQ(lookupName(g, "y"), nullptr);
+  Definition* rootY = root.addDefinition("y");
+  EXPECT_EQ(lookupName(g, "y"), rootY);
+  Definition* fY = f->addDefinition("y");
+  EXPECT_EQ(lookupName(g, "y"), fY);
+  Definition* newerRootY = root.addDefinition("y");
+  EXPECT_EQ(lookupName(g, "y"), fY);
+  Definition* systemY = system.addDefinition("y");
+  EXPECT_EQ(lookupName(g, "y"), fY);
+  EXPECT_EQ(lookupName(&system, "y"), systemY);
+  EXPECT_EQ(lookupName(g, "y"), fY);
+  EXPECT_EQ(lookupName(&root, "y"), newerRootY);
+  EXPECT_EQ(lookupName(g, "y"), fY);
+
+  // A sibling of f sees none of f's entries, and f's entries come back with f.
+  Dictionary* k = declareFunction(compiler, root, "k", {});
+  EXPECT_EQ(lookupName(k, "x"), rootX);
+  EXPECT_EQ(lookupName(k, "y"), newerRootY);
+  EXPECT_EQ(lookupName(g, "x"), gX);
+  EXPECT_EQ(lookupName(f, "y"), fY);
+  EXPECT_EQ(lookupName(k, "g@x"), nullptr);
+  EXPECT_EQ(lookupName(k, "f@g@x"), gX);
+  EXPECT_EQ(lookupName(g, "k@x"), rootX);
+}
+
+// The storage of a folded scope makes the next child, maybe of another scope;
+// the new child must not inherit what the old one saw.
+TEST_F(SymbolTables, ANewScopeInAFoldedOnesStorageSeesOnlyItsOwnLine) {
+  Dictionary& root = *compiler.root;
+  Dictionary* f = declareFunction(compiler, root, "f", {"v"});
+  Definition* v = f->findDefinition("v");
+  Dictionary* empty = declareFunction(compiler, *f, "c", {});
+  EXPECT_EQ(lookupName(empty, "v"), v);
+  f->foldEmptyFirstChild();
+  Dictionary* d = root.addChildDictionary("d");
+  ASSERT_EQ(d, empty);  // the folded scope's storage
+  EXPECT_EQ(lookupName(d, "v"), nullptr);
+  EXPECT_EQ(lookupName(d, "f"), root.findDefinition("f"));
+}
+
+// A new root may take the old one's address; lookups from it must find nothing
+// of the old tree, while the system functions stay imported.
+TEST_F(SymbolTables, AResetForgetsTheScopesThatWereOpen) {
+  Dictionary* scope = compiler.root;
+  for (int depth = 0; depth < 5; ++depth) {
+    scope = declareFunction(compiler, *scope, "f", {"p"});
+    scope->addDefinition("local");
+  }
+  Definition* say = lookupName(scope, "$SAY");
+  EXPECT_EQ(lookupName(scope, "local"), scope->definitions.head);
+  compiler.resetCompiler();
+  for (const char* name : {"local", "p", "f", "f@local"}) {
+    EXPECT_EQ(lookupName(compiler.root, name), nullptr) << name;
+  }
+  EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
+  Dictionary* again = declareFunction(compiler, *compiler.root, "f", {});
+  EXPECT_EQ(lookupName(again, "p"), nullptr);
+  EXPECT_EQ(lookupName(again, "f"), compiler.root->definitions.head);
+}
+
+// Lookups against the walk while scopes open and close as a compilation moves
+// through nested functions, with entries added to the current scope and to
+// outer ones, prototypes discarded, empty scopes folded, the system functions
+// imported, lookups from other scopes and qualified names in between, and a
+// reset now and then.
+TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
+  const std::vector<std::string> names = {"x", "y", "f", "g", "$SAY", "$Myself", "nothing"};
+  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
+    for (; scope != nullptr; scope = scope->parent) {
+      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
+        if (entry->name == name) return entry;
+      }
+    }
+    return static_cast<Definition*>(nullptr);
+  };
+  const auto check = [&](Dictionary* from, const std::string& name, int step) {
+    Definition* walked = walkedDefinition(from, name);
+    const uint32_t imported = system.definitions.size;
+    Definition* found = lookupName(from, name);
+    if (walked == nullptr && findSystemFunction(name) != nullptr) {
+      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
+      walked = system.definitions.head;
+    }
+    ASSERT_EQ(found, walked) << step << " " << name << " from " << std::string_view(from->name);
+  };
+  std::vector<Dictionary*> open = {compiler.root};  // the current function's line
+  std::vector<Dictionary*> others;                  // scopes of functions left behind
+  uint32_t random = 5;
+  for (int step = 0; step < 3000; ++step) {
+    random = random * 1103515245u + 12345u;
+    const std::string& name = names[(random >> 8) % names.size()];
+    Dictionary* current = open.back();
+    switch ((random >> 16) % 12) {
+      case 0:
+      case 1:  // a function declaration and its body
+        if (open.size() < 6) {
+          open.push_back(declareFunction(compiler, *current, name.c_str(), {names[random % 3]}));
+        }
+        break;
+      case 2:  // the end of a body, which may leave an empty scope to fold
+        if (open.size() > 1) {
+          open.pop_back();
+          if (current->definitions.head == nullptr && current->firstChild == nullptr) {
+            open.back()->foldEmptyFirstChild();
+          } else {
+            others.push_back(current);
+          }
+        }
+        break;
+      case 3:
+      case 4:
+        current->addDefinition(name);
+        break;
+      case 5:  // into an outer scope, the system dictionary too
+        if (const std::size_t outer = (random >> 24) % (open.size() + 1); outer < open.size()) {
+          open[outer]->addDefinition(name);
+        } else {
+          system.addDefinition(name);
+        }
+        break;
+      case 6:  // a prototype's scope
+        compiler.declarationScope = current->addChildDictionary(name);
+        lookupName(compiler.declarationScope, name);
+        compiler.discardDeclarationScope();
+        break;
+      case 7:
+        if (!others.empty()) check(others[(random >> 24) % others.size()], name, step);
+        break;
+      case 8:
+        check(open[(random >> 24) % open.size()], name, step);
+        break;
+      case 9:
+        if (random % 16 == 0) {
+          compiler.resetCompiler();
+          open = {compiler.root};
+          others.clear();
+        }
+        break;
+      default:
+        check(current, name, step);
+        break;
+    }
+    if (HasFatalFailure()) return;
+    // A qualified name that reaches back into the current line.
+    if (open.size() > 2) {
+      Definition* found = lookupName(open[1], std::string(open[2]->name) + "@" + name);
+      if (walkedDefinition(open[2], name) != nullptr) {
+        ASSERT_EQ(found, walkedDefinition(findDictionary(open[1], open[2]->name), name)) << step;
+      }
+    }
+  }
 }
 
 // A system function's name, once a function's scope defines it, is that scope's

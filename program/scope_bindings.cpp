@@ -1,0 +1,71 @@
+#include "program/scope_bindings.h"
+
+#include "program/symbol_table.h"
+
+namespace solvane {
+
+ScopeBindings::ScopeBindings(const Dictionary& outermost)
+    : frames_{{&outermost, 0}}, innermost_(&outermost) {}
+
+bool ScopeBindings::isOpen(const Dictionary& scope) const {
+  return scope.depth < frames_.size() && frames_[scope.depth].scope == &scope;
+}
+
+// The outermost scope is always open, so the climb from `scope` ends at an open
+// scope; the scopes inside that one are closed, and those on the way to `scope`
+// opened.
+void ScopeBindings::moveTo(const Dictionary& scope) {
+  toOpen_.clear();
+  const Dictionary* ancestor = &scope;
+  for (; !isOpen(*ancestor); ancestor = ancestor->parent) toOpen_.push_back(ancestor);
+  keepOpen(ancestor->depth + 1);
+  for (auto each = toOpen_.rbegin(); each != toOpen_.rend(); ++each) open(**each);
+}
+
+// The entries come newest first, and the scope's newest entry of a name is the
+// one to bind: a binding at the scope's own depth was made by a newer one, as
+// every binding lay outside the scope before it opened.
+void ScopeBindings::open(const Dictionary& scope) {
+  frames_.push_back({&scope, saved_.size()});
+  innermost_ = &scope;
+  for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+    NameBinding& binding = NameTable::bindingOf(entry->name);
+    if (binding.depth != scope.depth) bind(binding, *entry, scope.depth);
+  }
+}
+
+void ScopeBindings::keepOpen(std::size_t count) {
+  while (frames_.size() > count) {
+    const std::size_t firstSaved = frames_.back().firstSaved;
+    while (saved_.size() > firstSaved) {
+      *saved_.back().binding = saved_.back().old;
+      saved_.pop_back();
+    }
+    frames_.pop_back();
+  }
+  innermost_ = frames_.back().scope;
+}
+
+void ScopeBindings::closeFrom(const Dictionary& scope) {
+  if (isOpen(scope)) keepOpen(scope.depth);
+}
+
+// An entry of an open scope with open scopes inside it would have to be saved in
+// the middle of the line, and those scopes may hide its name or have saved the
+// binding it replaces; closing them, for the next lookup from them to open them
+// again, keeps every frame in order. The outermost scope's entries, which
+// nothing saves, are spared this while no inner scope holds their name: they
+// are the system functions that a lookup from deep inside imports.
+void ScopeBindings::added(const Dictionary& scope, Definition& entry) {
+  if (!isOpen(scope)) return;  // its entries are bound when it opens
+  NameBinding& binding = NameTable::bindingOf(entry.name);
+  if (!isInnermost(scope) && (scope.depth != 0 || binding.depth != 0)) keepOpen(scope.depth + 1);
+  bind(binding, entry, scope.depth);
+}
+
+void ScopeBindings::bind(NameBinding& binding, Definition& entry, uint32_t depth) {
+  if (depth != 0) saved_.push_back({&binding, binding});
+  binding = {&entry, depth};
+}
+
+}  // namespace solvane
