@@ -82,6 +82,13 @@ class InputSource {
     backspaceToken();
     return token;
   }
+  // True when the bytes after the token delivered last show, without scanning
+  // them, that the next token is no string: a parser that only needs to know
+  // that can then go on using tokenText(), which stays the text of the token
+  // delivered last as nothing is read. False when a token has been put back,
+  // and when white space, a comment or a directive runs up to the end of the
+  // block, or a NUL byte stands next, as only a scan can tell what follows.
+  bool nextCannotBeString() const;
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const { return lastToken_ == kRealEnd; }
