@@ -258,7 +258,7 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
     scanNameRest();
     if (!passDirectives) {
       finished(TK_DIRECTIVE);
-      backspaceable_ = 0;
+      lastToken_ = kDeliveredDirective;
       return TK_DIRECTIVE;
     }
     applyDirective();
@@ -366,7 +366,7 @@ void InputSource::backspaceTokenSlowly() {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken_ == TK_DIRECTIVE) {
+  if (lastToken_ == kDeliveredDirective) {
     pushedToken_ = kHeldDirective;
   } else if (lastToken_ != kRealEnd) {
     pushedToken_ = kHeldBadEnd;
