@@ -330,6 +330,8 @@ TEST_F(LexerTest, BackspacedDirectiveIsAppliedByNextToken) {
   feed("#PUBLIC x");
   EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
   source.backspaceToken();
+  EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
+  source.backspaceToken();
   EXPECT_FALSE(source.publicMode());
   EXPECT_EQ(source.nextToken(), TK_NAME);
   EXPECT_EQ(source.tokenText(), "x");
@@ -481,6 +483,21 @@ TEST_F(BackspaceTwiceTest, IsAnInternalErrorAfterABadEnd) {
   const auto [status, box] = backspaceTwice();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(box, "Internal error in backspaceToken\n");
+}
+
+// A token taken again after it was put back may be put back once more, and
+// no more than once, whatever kind it is.
+TEST_F(BackspaceTwiceTest, IsAnInternalErrorAfterATokenTakenAgain) {
+  for (const char* text : {"a b", "? b", "#PUBLIC b"}) {
+    SCOPED_TRACE(text);
+    feed(text);
+    const int token = source.getToken();
+    source.backspaceToken();
+    EXPECT_EQ(source.getToken(), token);
+    const auto [status, box] = backspaceTwice();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(box, "Internal error in backspaceToken\n");
+  }
 }
 
 }  // namespace
