@@ -151,9 +151,15 @@ int Parser::compileAtomicElement(int token) {
 
 // strings: string { string }
 //
-// Adjacent literals, on one line or several, are one constant. The text read
-// last is copied before the look-ahead for another literal replaces it.
+// Adjacent literals, on one line or several, are one constant. Most literals
+// stand alone, and the bytes after one mostly show that no other follows: its
+// constant is then made from the token's text as it stands. Otherwise the text
+// read last is copied before the look-ahead for another literal replaces it.
 void Parser::compileStringLiterals() {
+  if (source_.nextCannotBeString()) {
+    emitConstant(source_.tokenText());
+    return;
+  }
   joinedLiterals_ = source_.tokenText();
   while (accept(TK_STRING)) joinedLiterals_ += source_.tokenText();
   emitConstant(joinedLiterals_);

@@ -37,7 +37,6 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   startText(nullptr, 0);
   pushedToken_ = 0;
   lastToken_ = 0;
-  backspaceable_ = 0;
   lineStart_ = 0;
   previousLineStart_ = 0;
   tokenStart_ = 0;

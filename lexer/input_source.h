@@ -68,8 +68,8 @@ class InputSource {
     return takePushedToken(true);
   }
   void backspaceToken() {
-    if (backspaceable_ != 0) {
-      pushedToken_ = std::exchange(backspaceable_, 0);
+    if (lastToken_ > 0 && pushedToken_ == 0) {
+      pushedToken_ = lastToken_;
       return;
     }
     backspaceTokenSlowly();
@@ -82,6 +82,13 @@ class InputSource {
     backspaceToken();
     return token;
   }
+  // True when the bytes after the token delivered last show, without scanning
+  // them, that the next token is no string: a parser that only needs to know
+  // that can then go on using tokenText(), which stays the text of the token
+  // delivered last as nothing is read. False when a token has been put back,
+  // and when white space, a comment or a directive runs up to the end of the
+  // block, or a NUL byte stands next, as only a scan can tell what follows.
+  bool nextCannotBeString() const;
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const { return lastToken_ == kRealEnd; }
@@ -128,8 +135,7 @@ class InputSource {
   // A token put back is the one delivered last, so only the slot changes.
   int takePushedToken(bool passDirectives) {
     if (pushedToken_ < 0) return takeHeldToken(passDirectives);
-    backspaceable_ = std::exchange(pushedToken_, 0);
-    return backspaceable_;
+    return std::exchange(pushedToken_, 0);
   }
 
   // The position of a byte of the current block; see lineStart_.
@@ -231,7 +237,6 @@ class InputSource {
   // not, which its scan says itself.
   int delivered(int token) {
     lastToken_ = token;
-    backspaceable_ = token;
     return token;
   }
   const char* skipSpaceRun(const char* at);
@@ -272,16 +277,16 @@ class InputSource {
   const KeywordIndex* keywords_ = &kNoKeywords;
   // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
   // delivers again at once, or one of the two put back that need more care, a
-  // directive and a bad token (which reads as TK_END). backspaceable_ is the
-  // token delivered last while backspaceToken may simply put it back, and 0
-  // otherwise.
+  // directive and a bad token (which reads as TK_END).
   static constexpr int32_t kHeldDirective = -1;
   static constexpr int32_t kHeldBadEnd = -2;
   int32_t pushedToken_ = 0;
-  int32_t backspaceable_ = 0;
-  // The token delivered last, or kRealEnd for the end of input itself, which
-  // a bad token is not.
+  // The token delivered last, which backspaceToken may simply put back while
+  // it is above 0 and nothing is put back yet; kRealEnd for the end of input
+  // itself, which a bad token (0) is not, and kDeliveredDirective for a
+  // directive that getToken delivered.
   static constexpr int32_t kRealEnd = -1;
+  static constexpr int32_t kDeliveredDirective = -2;
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 

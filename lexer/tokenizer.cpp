@@ -217,6 +217,17 @@ int InputSource::scanToken(bool passDirectives) {
   return scanRareToken(at, passDirectives);
 }
 
+// Only a quote, or a rare byte that may be passed over on the way to one,
+// begins what a scan could turn into a string. The white space before it is
+// only looked at here; the scan passes over it again and counts its newlines.
+bool InputSource::nextCannotBeString() const {
+  if (pushedToken_ != 0) return false;
+  const char* at = cursor_;
+  while (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) ++at;
+  const Start start = kStarts[static_cast<unsigned char>(*at)];
+  return start != Start::kQuote && start != Start::kRare;
+}
+
 // The end of a block, a NUL byte, "/" and "#": each may be passed over, and
 // then the scan goes on from the byte after it. What it reaches then begins no
 // rare token, so scanToken does not come back here.
@@ -247,7 +258,7 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
     scanNameRest();
     if (!passDirectives) {
       finished(TK_DIRECTIVE);
-      backspaceable_ = 0;
+      lastToken_ = kDeliveredDirective;
       return TK_DIRECTIVE;
     }
     applyDirective();
@@ -355,7 +366,7 @@ void InputSource::backspaceTokenSlowly() {
     platform::messageBox(kBackspaceError, platform::BoxStyle::TopMost);
     platform::fatalExit(1);
   }
-  if (lastToken_ == TK_DIRECTIVE) {
+  if (lastToken_ == kDeliveredDirective) {
     pushedToken_ = kHeldDirective;
   } else if (lastToken_ != kRealEnd) {
     pushedToken_ = kHeldBadEnd;

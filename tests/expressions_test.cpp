@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     Expressions, Literals,
     testing::Values(LiteralCase{"\"hello\"", {"hello"}}, LiteralCase{"\"ab\" \"cd\"", {"abcd"}},
                     LiteralCase{"\"ab\"\n  \"cd\" \"\"", {"abcd"}},
+                    LiteralCase{"\"ab\" // note\n \"cd\"", {"abcd"}},
+                    LiteralCase{"\"a\\\"b\" + \"\\\\\"", {"a\"b", "\\"}},
                     LiteralCase{"\"line\\nbreak\"", {"line\nbreak"}}, LiteralCase{"007", {"7"}},
                     LiteralCase{"0x1F", {"31"}}, LiteralCase{"4294967295", {"-1"}},
                     LiteralCase{"4294967296", {"0"}}, LiteralCase{"2147483648", {"-2147483648"}},

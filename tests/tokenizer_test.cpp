@@ -330,6 +330,8 @@ TEST_F(LexerTest, BackspacedDirectiveIsAppliedByNextToken) {
   feed("#PUBLIC x");
   EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
   source.backspaceToken();
+  EXPECT_EQ(source.getToken(), TK_DIRECTIVE);
+  source.backspaceToken();
   EXPECT_FALSE(source.publicMode());
   EXPECT_EQ(source.nextToken(), TK_NAME);
   EXPECT_EQ(source.tokenText(), "x");
@@ -381,6 +383,60 @@ TEST_F(LexerTest, BackspacedRealEndStoresNothing) {
   EXPECT_TRUE(source.atRealEnd());
 }
 
+// After a literal, the bytes that follow are only looked at: the answer is
+// true only where no scan could make a string of them, and either way the
+// literal's text, the line count and the tokens after it stay as they were.
+struct NotStringCase {
+  std::vector<std::string> chunks;
+  bool cannotBeString;
+  int next;  // the token after the literal
+};
+
+void PrintTo(const NotStringCase& c, std::ostream* os) {
+  for (const std::string& chunk : c.chunks) *os << "[" << chunk << "]";
+}
+
+class NextCannotBeStringTest : public LexerTest,
+                               public ::testing::WithParamInterface<NotStringCase> {};
+
+TEST_P(NextCannotBeStringTest, LooksWithoutReading) {
+  feedChunks(GetParam().chunks);
+  ASSERT_EQ(source.nextToken(), TK_STRING);
+  const int32_t line = source.lineNumber();
+  EXPECT_EQ(source.nextCannotBeString(), GetParam().cannotBeString);
+  EXPECT_EQ(source.tokenText(), "lit");
+  EXPECT_EQ(source.lineNumber(), line);
+  EXPECT_EQ(source.nextToken(), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterALiteral, NextCannotBeStringTest,
+                         testing::Values(NotStringCase{{"\"lit\")"}, true, TK_RPAREN},
+                                         NotStringCase{{"\"lit\"x"}, true, TK_NAME},
+                                         NotStringCase{{"\"lit\" \t+# 1"}, true, TK_PLUS_NUM},
+                                         NotStringCase{{"\"lit\"\n\n  ;"}, true, TK_SEMICOLON},
+                                         NotStringCase{{"\"lit\" ?"}, true, TK_END},
+                                         NotStringCase{{"\"l\\it\";"}, true, TK_SEMICOLON},
+                                         NotStringCase{{"\"lit\" \"more\""}, false, TK_STRING},
+                                         NotStringCase{{"\"lit\" // c\n;"}, false, TK_SEMICOLON},
+                                         NotStringCase{{"\"lit\" / 2"}, false, TK_SLASH},
+                                         NotStringCase{{"\"lit\" #PUBLIC ;"}, false, TK_SEMICOLON},
+                                         NotStringCase{{"\"lit\" #"}, false, TK_HASH},
+                                         // The block ends before what follows is seen.
+                                         NotStringCase{{"\"lit\"  \n", ";"}, false, TK_SEMICOLON},
+                                         NotStringCase{{"\"lit\"", "\"more\""}, false, TK_STRING},
+                                         NotStringCase{{"\"lit\""}, false, TK_END},
+                                         // A literal that runs across blocks is kept in the
+                                         // tokenizer's own buffer.
+                                         NotStringCase{{"\"l", "it\" ;"}, true, TK_SEMICOLON}));
+
+TEST_F(LexerTest, NextCannotBeStringIsFalseWhileATokenIsPutBack) {
+  feed("\"lit\" ;");
+  ASSERT_EQ(source.nextToken(), TK_STRING);
+  EXPECT_EQ(source.peekToken(), TK_SEMICOLON);
+  EXPECT_FALSE(source.nextCannotBeString());
+  EXPECT_EQ(source.nextToken(), TK_SEMICOLON);
+}
+
 struct FatalExit : std::runtime_error {
   explicit FatalExit(int s) : std::runtime_error("fatal exit"), status(s) {}
   int status;
@@ -427,6 +483,21 @@ TEST_F(BackspaceTwiceTest, IsAnInternalErrorAfterABadEnd) {
   const auto [status, box] = backspaceTwice();
   EXPECT_EQ(status, 1);
   EXPECT_EQ(box, "Internal error in backspaceToken\n");
+}
+
+// A token taken again after it was put back may be put back once more, and
+// no more than once, whatever kind it is.
+TEST_F(BackspaceTwiceTest, IsAnInternalErrorAfterATokenTakenAgain) {
+  for (const char* text : {"a b", "? b", "#PUBLIC b"}) {
+    SCOPED_TRACE(text);
+    feed(text);
+    const int token = source.getToken();
+    source.backspaceToken();
+    EXPECT_EQ(source.getToken(), token);
+    const auto [status, box] = backspaceTwice();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(box, "Internal error in backspaceToken\n");
+  }
 }
 
 }  // namespace
