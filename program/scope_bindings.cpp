@@ -36,7 +36,14 @@ void ScopeBindings::open(const Dictionary& scope) {
 
 void ScopeBindings::keepOpen(std::size_t count) {
   while (frames_.size() > count) {
-    const std::size_t firstSaved = frames_.back().firstSaved;
+    const Frame& closing = frames_.back();
+    // Every binding at the closing scope's depth was made by one of its entries.
+    for (Definition* entry = closing.scope->definitions.head; entry != nullptr;
+         entry = entry->next) {
+      NameBinding& binding = NameTable::bindingOf(entry->name);
+      if (binding.depth == closing.scope->depth) binding = {};
+    }
+    const std::size_t firstSaved = closing.firstSaved;
     while (saved_.size() > firstSaved) {
       *saved_.back().binding = saved_.back().old;
       saved_.pop_back();
@@ -63,8 +70,13 @@ void ScopeBindings::added(const Dictionary& scope, Definition& entry) {
   bind(binding, entry, scope.depth);
 }
 
+// Only a binding to an outer scope's entry is saved: one that was empty, or made
+// at this depth, is emptied when the scope closes. A scope that defines many
+// names which nothing outside it holds, as the global scope does, so saves none.
 void ScopeBindings::bind(NameBinding& binding, Definition& entry, uint32_t depth) {
-  if (depth != 0) saved_.push_back({&binding, binding});
+  if (depth != 0 && binding.definition != nullptr && binding.depth != depth) {
+    saved_.push_back({&binding, binding});
+  }
   binding = {&entry, depth};
 }
 

@@ -10,8 +10,8 @@
 // name's binding is the newest entry of that name in the innermost open scope
 // that holds one, with that scope's depth, or empty if no open scope holds one.
 // Every open scope but the outermost, which is never closed, has saved, oldest
-// first, each binding that one of its entries replaced, so that closing it puts
-// them back.
+// first, each binding to an outer scope's entry that one of its entries
+// replaced; closing it empties the bindings at its depth and puts those back.
 #pragma once
 
 #include <cstddef>

@@ -587,6 +587,26 @@ TEST_F(SymbolTables, EntriesOfAClosedScopeNoLongerHideTheOuterOnes) {
   EXPECT_EQ(lookupName(g, "k@x"), rootX);
 }
 
+// A name that only a closed scope held, even twice, is nobody's again, and one
+// that the global scope defines after an inner scope hid it comes back whole.
+TEST_F(SymbolTables, ANameOnlyAClosedScopeHeldIsBoundToNothing) {
+  Dictionary& root = *compiler.root;
+  Dictionary* f = declareFunction(compiler, root, "f", {});
+  EXPECT_EQ(lookupName(f, "z"), nullptr);
+  f->addDefinition("z");
+  Definition* newerZ = f->addDefinition("z");
+  EXPECT_EQ(lookupName(f, "z"), newerZ);
+  Dictionary* k = declareFunction(compiler, root, "k", {});
+  EXPECT_EQ(lookupName(k, "z"), nullptr);
+  EXPECT_EQ(lookupName(&root, "z"), nullptr);
+  EXPECT_EQ(lookupName(f, "z"), newerZ);
+  Definition* rootZ = root.addDefinition("z");
+  EXPECT_EQ(lookupName(f, "z"), newerZ);
+  EXPECT_EQ(lookupName(k, "z"), rootZ);
+  EXPECT_EQ(lookupName(f, "z"), newerZ);
+  EXPECT_EQ(lookupName(&root, "z"), rootZ);
+}
+
 // The storage of a folded scope makes the next child, maybe of another scope;
 // the new child must not inherit what the old one saw.
 TEST_F(SymbolTables, ANewScopeInAFoldedOnesStorageSeesOnlyItsOwnLine) {
