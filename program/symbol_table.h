@@ -138,6 +138,8 @@ struct Dictionary : ScopeLink {
   // The parentless scope at the end of this scope's chain of parents, which owns
   // the name table.
   Dictionary& outermost() const;
+  // The scope that was built by its constructor at the top of this scope's tree.
+  const Dictionary& top() const;
 
   // Replaces the newest child, when it is still empty and never grew an index,
   // by a folded link of its name, and keeps its storage for the next child: a
@@ -158,6 +160,9 @@ struct Dictionary : ScopeLink {
   Dictionary* scopeOf(ScopeLink* child) const;
   void indexDefinitions() const;
   void indexChildren() const;
+  // Tells the kept resolutions of qualified names that a scope or an entry of
+  // this name came or went.
+  void changedName(CountedText interned) const;
 
   SymbolStore& store() const;
 
