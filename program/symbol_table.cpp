@@ -455,35 +455,4 @@ Definition* importSystemFunction(Dictionary& system, const SystemFunction& row) 
   return function;
 }
 
-// The scope walk
-
-void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix) {
-  // An explicit stack instead of recursion, so that deeply nested functions cannot
-  // exhaust the call stack. Each pending scope remembers how long its parent's
-  // prefix is; its siblings are pushed before its children, so the children (and
-  // their whole subtrees) come off the stack first.
-  struct Pending {
-    const ScopeLink* scope;
-    std::size_t parentPrefixLength;
-  };
-  visit(scope, prefix);
-  std::vector<Pending> pending;
-  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
-  while (!pending.empty()) {
-    const Pending next = pending.back();
-    pending.pop_back();
-    if (next.scope->nextSibling() != nullptr) {
-      pending.push_back({next.scope->nextSibling(), next.parentPrefixLength});
-    }
-    // A folded scope has no entries and no children to visit.
-    if (next.scope->isFolded()) continue;
-    const auto& child = static_cast<const Dictionary&>(*next.scope);
-    prefix.resize(next.parentPrefixLength);
-    prefix += child.name;
-    prefix += kQualifierSeparator;
-    visit(child, prefix);
-    if (child.firstChild != nullptr) pending.push_back({child.firstChild, prefix.size()});
-  }
-}
-
 }  // namespace solvane
