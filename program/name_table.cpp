@@ -10,9 +10,8 @@ CountedText NameTable::intern(std::string_view text) {
   if (!found) {
     const bool qualified = text.find(kQualifierSeparator) != std::string_view::npos;
     const std::size_t front = qualified ? kResolutionBytes : 0;
-    char* place = static_cast<char*>(
-        arena_.allocate(front + sizeof(Record) + CountedText::storedSize(text.size()),
-                        qualified ? kResolutionAlignment : alignof(Record)));
+    char* place = static_cast<char*>(arena_.allocate(
+        front + sizeof(Record) + CountedText::storedSize(text.size()), alignof(Record)));
     if (qualified) new (place) QualifiedResolution;
     Record* record = new (place + front) Record;
     record->header = hash | (qualified ? kQualified : 0);

@@ -94,10 +94,8 @@ class NameTable {
     uint32_t header = 0;
   };
   static_assert(sizeof(Record) == 16, "the header fills the binding's padding");
-  // A qualified name's resolution, padded to keep the record aligned. Its block
-  // starts a cache line, which then holds the resolution and the header both.
+  // A qualified name's resolution, padded to keep the record aligned.
   static constexpr std::size_t kResolutionBytes = 32;
-  static constexpr std::size_t kResolutionAlignment = 64;
   static_assert(sizeof(QualifiedResolution) <= kResolutionBytes &&
                 kResolutionBytes % alignof(Record) == 0);
 
