@@ -159,6 +159,35 @@ TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
   EXPECT_EQ(function->countLocals(), 2);
 }
 
+// The newest entry of the name in `scope` or the nearest of its ancestors that
+// holds one, found by the texts of the names.
+Definition* walkedDefinition(const Dictionary* scope, std::string_view name) {
+  for (; scope != nullptr; scope = scope->parent) {
+    for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
+      if (entry->name == name) return entry;
+    }
+  }
+  return nullptr;
+}
+
+// One of the `open` scopes or the system dictionary, as `pick` chooses.
+Dictionary& outerScope(const std::vector<Dictionary*>& open, Dictionary& system, uint32_t pick) {
+  const std::size_t outer = pick % (open.size() + 1);
+  return outer < open.size() ? *open[outer] : system;
+}
+
+// Ends the body of the innermost of the `open` scopes, as the declaration
+// compiler does: an empty scope is folded, any other joins the `others`.
+void endBody(std::vector<Dictionary*>& open, std::vector<Dictionary*>& others) {
+  Dictionary* ended = open.back();
+  open.pop_back();
+  if (ended->definitions.head == nullptr && ended->firstChild == nullptr) {
+    open.back()->foldEmptyFirstChild();
+  } else {
+    others.push_back(ended);
+  }
+}
+
 // root:  x, f, g           g:        x, q, (f: w)
 // f:     y, (h: z)
 class ScopeTree : public SymbolTables {
@@ -500,14 +529,6 @@ TEST_F(SymbolTables, LookupsGiveWhatTheWalkThroughTheScopesGives) {
   Dictionary* g = declareFunction(compiler, *f, "g", {});
   Dictionary* k = declareFunction(compiler, root, "k", {});
   const std::vector<Dictionary*> scopes = {&root, f, g, k};
-  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
-    for (; scope != nullptr; scope = scope->parent) {
-      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
-        if (entry->name == name) return entry;
-      }
-    }
-    return static_cast<Definition*>(nullptr);
-  };
   // How often an entry came after its name's import, and how often each kind of
   // result came, so that the sequence is seen to cover them.
   int definedAfterImport = 0;
@@ -639,14 +660,6 @@ TEST_F(SymbolTables, AResetForgetsWhatQualifiedNamesResolvedTo) {
 // reset now and then.
 TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
   const std::vector<std::string> names = {"x", "y", "f", "g", "$SAY", "$Myself", "nothing"};
-  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
-    for (; scope != nullptr; scope = scope->parent) {
-      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
-        if (entry->name == name) return entry;
-      }
-    }
-    return static_cast<Definition*>(nullptr);
-  };
   const auto check = [&](Dictionary* from, const std::string& name, int step) {
     Definition* walked = walkedDefinition(from, name);
     const uint32_t imported = system.definitions.size;
@@ -673,12 +686,7 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
         break;
       case 2:  // the end of a body, which may leave an empty scope to fold
         if (open.size() > 1) {
-          open.pop_back();
-          if (current->definitions.head == nullptr && current->firstChild == nullptr) {
-            open.back()->foldEmptyFirstChild();
-          } else {
-            others.push_back(current);
-          }
+          endBody(open, others);
         }
         break;
       case 3:
@@ -686,11 +694,7 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
         current->addDefinition(name);
         break;
       case 5:  // into an outer scope, the system dictionary too
-        if (const std::size_t outer = (random >> 24) % (open.size() + 1); outer < open.size()) {
-          open[outer]->addDefinition(name);
-        } else {
-          system.addDefinition(name);
-        }
+        outerScope(open, system, random >> 24).addDefinition(name);
         break;
       case 6:  // a prototype's scope
         compiler.declarationScope = current->addChildDictionary(name);
@@ -749,14 +753,6 @@ TEST_F(SymbolTables, RepeatedQualifiedLookupsGiveTheWalk) {
     }
     return static_cast<const Dictionary*>(nullptr);
   };
-  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
-    for (; scope != nullptr; scope = scope->parent) {
-      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
-        if (entry->name == name) return entry;
-      }
-    }
-    return static_cast<Definition*>(nullptr);
-  };
   const auto check = [&](Dictionary* from, std::string_view name, int step) {
     const Dictionary* scope = from;
     std::string_view rest = name;
@@ -792,20 +788,11 @@ TEST_F(SymbolTables, RepeatedQualifiedLookupsGiveTheWalk) {
         break;
       case 1:  // the end of a body, which may leave an empty scope to fold
         if (open.size() > 1) {
-          open.pop_back();
-          if (current->definitions.head == nullptr && current->firstChild == nullptr) {
-            open.back()->foldEmptyFirstChild();
-          } else {
-            others.push_back(current);
-          }
+          endBody(open, others);
         }
         break;
       case 2:  // into the current scope or an outer one, the system dictionary too
-        if (const std::size_t outer = (random >> 24) % (open.size() + 1); outer < open.size()) {
-          open[outer]->addDefinition(entryName);
-        } else {
-          system.addDefinition(entryName);
-        }
+        outerScope(open, system, random >> 24).addDefinition(entryName);
         break;
       case 3:  // a prototype's scope
         compiler.declarationScope = current->addChildDictionary(scopeName);
