@@ -28,21 +28,21 @@ void forEachPublicFunction(const Dictionary& scope, Visit visit) {
   }
 }
 
-// Calls `visit` with the qualified name and the address of every entry point
-// below `scope`, in the order of the file.
+// Calls `visit` with the prefix that qualifies it and the function of every entry
+// point below `scope`, in the order of the file.
 template <typename Visit>
 void forEachEntryPoint(const Dictionary& scope, const std::string& prefix, Visit visit) {
-  std::string name;
   forEachScope(
       scope,
-      [&](const Dictionary& each, std::string_view eachPrefix) {
-        forEachPublicFunction(each, [&](const Definition& function) {
-          name.assign(eachPrefix);
-          name += function.name;
-          visit(std::string_view(name), static_cast<uint32_t>(function.value));
-        });
+      [&visit](const Dictionary& each, std::string_view eachPrefix) {
+        forEachPublicFunction(each,
+                              [&](const Definition& function) { visit(eachPrefix, function); });
       },
       prefix);
+}
+
+uint32_t addressOf(const Definition& function) {
+  return static_cast<uint32_t>(function.value);
 }
 
 }  // namespace
@@ -66,20 +66,24 @@ int writeConstants(ModuleWriter& writer, const ConstantPool& pool) {
 }
 
 // The definitions are many and scattered, so they are walked once: the entry
-// points are kept until their count, which the file gives first, is known.
+// points are kept until their count, which the file gives first, is known. Each
+// keeps its name's length, which the file gives in at most 32 bits, and its
+// address: a program of small public functions keeps one per function.
 int writeEntryPoints(ModuleWriter& writer, const Dictionary& root) {
   std::string names;
-  std::vector<std::pair<std::size_t, uint32_t>> ends;  // each name's end and address
-  forEachEntryPoint(root, "", [&](std::string_view name, uint32_t address) {
-    names += name;
-    ends.emplace_back(names.size(), address);
+  std::vector<std::pair<uint32_t, uint32_t>> kept;  // each name's length and address
+  forEachEntryPoint(root, "", [&](std::string_view prefix, const Definition& function) {
+    const std::size_t start = names.size();
+    names += prefix;
+    names += function.name;
+    kept.emplace_back(static_cast<uint32_t>(names.size() - start), addressOf(function));
   });
-  writer.writeU32(static_cast<uint32_t>(ends.size()));
+  writer.writeU32(static_cast<uint32_t>(kept.size()));
   std::size_t start = 0;
-  for (const auto& [end, address] : ends) {
-    writer.writeCountedString(std::string_view(names).substr(start, end - start));
+  for (const auto& [length, address] : kept) {
+    writer.writeCountedString(std::string_view(names).substr(start, length));
     writer.writeU32(address);
-    start = end;
+    start += length;
   }
   return 0;
 }
@@ -94,9 +98,12 @@ uint32_t countPublicFunctions(const Dictionary& scope) {
 
 void writePublicFunctions(const Dictionary& scope, const std::string& prefix,
                           ModuleWriter& writer) {
-  forEachEntryPoint(scope, prefix, [&writer](std::string_view name, uint32_t address) {
+  std::string name;
+  forEachEntryPoint(scope, prefix, [&](std::string_view eachPrefix, const Definition& function) {
+    name.assign(eachPrefix);
+    name += function.name;
     writer.writeCountedString(name);
-    writer.writeU32(address);
+    writer.writeU32(addressOf(function));
   });
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "program/name_table.h"
 #include "program/scope_link.h"
@@ -138,6 +138,8 @@ struct Dictionary : ScopeLink {
   // The parentless scope at the end of this scope's chain of parents, which owns
   // the name table.
   Dictionary& outermost() const;
+  // The scope that was built by its constructor at the top of this scope's tree.
+  const Dictionary& top() const;
 
   // Replaces the newest child, when it is still empty and never grew an index,
   // by a folded link of its name, and keeps its storage for the next child: a
@@ -158,6 +160,9 @@ struct Dictionary : ScopeLink {
   Dictionary* scopeOf(ScopeLink* child) const;
   void indexDefinitions() const;
   void indexChildren() const;
+  // Tells the kept resolutions of qualified names that a scope or an entry of
+  // this name came or went.
+  void changedName(CountedText interned) const;
 
   SymbolStore& store() const;
 
@@ -184,9 +189,39 @@ Definition* importSystemFunction(Dictionary& system, const SystemFunction& row);
 // Visits `scope` and every scope below it in the order of the module's entry-point
 // table: each scope before its children, the children newest first. `prefix` is
 // what qualifies the names of a scope's own definitions: the given one for
-// `scope`, extended by each child's name and "@" on the way down.
-using ScopeVisitor = std::function<void(const Dictionary& scope, std::string_view prefix)>;
-void forEachScope(const Dictionary& scope, const ScopeVisitor& visit, std::string prefix = {});
+// `scope`, extended by each child's name and "@" on the way down. Inline, so that
+// the visit, which the module and the listing run over every scope, is inlined
+// into the walk.
+template <typename Visit>
+void forEachScope(const Dictionary& scope, Visit&& visit, std::string prefix = {}) {
+  // An explicit stack instead of recursion, so that deeply nested functions cannot
+  // exhaust the call stack. Each pending scope remembers how long its parent's
+  // prefix is; its siblings are pushed before its children, so the children (and
+  // their whole subtrees) come off the stack first. The one prefix buffer grows
+  // and shrinks as the walk goes down and back.
+  struct Pending {
+    const ScopeLink* scope;
+    std::size_t parentPrefixLength;
+  };
+  visit(scope, std::string_view(prefix));
+  std::vector<Pending> pending;
+  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    if (next.scope->nextSibling() != nullptr) {
+      pending.push_back({next.scope->nextSibling(), next.parentPrefixLength});
+    }
+    // A folded scope has no entries and no children to visit.
+    if (next.scope->isFolded()) continue;
+    const auto& child = static_cast<const Dictionary&>(*next.scope);
+    prefix.resize(next.parentPrefixLength);
+    prefix += child.name;
+    prefix += kQualifierSeparator;
+    visit(child, std::string_view(prefix));
+    if (child.firstChild != nullptr) pending.push_back({child.firstChild, prefix.size()});
+  }
+}
 
 // The COMPILER: the one compiler state object, built in compiler_state.cpp.
 class Compiler {

@@ -159,6 +159,35 @@ TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
   EXPECT_EQ(function->countLocals(), 2);
 }
 
+// The newest entry of the name in `scope` or the nearest of its ancestors that
+// holds one, found by the texts of the names.
+Definition* walkedDefinition(const Dictionary* scope, std::string_view name) {
+  for (; scope != nullptr; scope = scope->parent) {
+    for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
+      if (entry->name == name) return entry;
+    }
+  }
+  return nullptr;
+}
+
+// One of the `open` scopes or the system dictionary, as `pick` chooses.
+Dictionary& outerScope(const std::vector<Dictionary*>& open, Dictionary& system, uint32_t pick) {
+  const std::size_t outer = pick % (open.size() + 1);
+  return outer < open.size() ? *open[outer] : system;
+}
+
+// Ends the body of the innermost of the `open` scopes, as the declaration
+// compiler does: an empty scope is folded, any other joins the `others`.
+void endBody(std::vector<Dictionary*>& open, std::vector<Dictionary*>& others) {
+  Dictionary* ended = open.back();
+  open.pop_back();
+  if (ended->definitions.head == nullptr && ended->firstChild == nullptr) {
+    open.back()->foldEmptyFirstChild();
+  } else {
+    others.push_back(ended);
+  }
+}
+
 // root:  x, f, g           g:        x, q, (f: w)
 // f:     y, (h: z)
 class ScopeTree : public SymbolTables {
@@ -500,14 +529,6 @@ TEST_F(SymbolTables, LookupsGiveWhatTheWalkThroughTheScopesGives) {
   Dictionary* g = declareFunction(compiler, *f, "g", {});
   Dictionary* k = declareFunction(compiler, root, "k", {});
   const std::vector<Dictionary*> scopes = {&root, f, g, k};
-  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
-    for (; scope != nullptr; scope = scope->parent) {
-      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
-        if (entry->name == name) return entry;
-      }
-    }
-    return static_cast<Definition*>(nullptr);
-  };
   // How often an entry came after its name's import, and how often each kind of
   // result came, so that the sequence is seen to cover them.
   int definedAfterImport = 0;
@@ -642,6 +663,16 @@ TEST_F(SymbolTables, AResetForgetsTheScopesThatWereOpen) {
   EXPECT_EQ(lookupName(again, "f"), compiler.root->definitions.head);
 }
 
+// The new root may take the old one's address, and a qualified name that
+// resolved into the old tree must resolve from the new one afresh.
+TEST_F(SymbolTables, AResetForgetsWhatQualifiedNamesResolvedTo) {
+  Dictionary* f = declareFunction(compiler, *compiler.root, "f", {"p"});
+  EXPECT_EQ(lookupName(compiler.root, "f@p"), f->findDefinition("p"));
+  EXPECT_EQ(lookupName(f, "f@p"), f->findDefinition("p"));
+  compiler.resetCompiler();
+  EXPECT_EQ(lookupName(compiler.root, "f@p"), nullptr);
+}
+
 // Lookups against the walk while scopes open and close as a compilation moves
 // through nested functions, with entries added to the current scope and to
 // outer ones, prototypes discarded, empty scopes folded, the system functions
@@ -649,14 +680,6 @@ TEST_F(SymbolTables, AResetForgetsTheScopesThatWereOpen) {
 // reset now and then.
 TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
   const std::vector<std::string> names = {"x", "y", "f", "g", "$SAY", "$Myself", "nothing"};
-  const auto walkedDefinition = [](const Dictionary* scope, std::string_view name) {
-    for (; scope != nullptr; scope = scope->parent) {
-      for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
-        if (entry->name == name) return entry;
-      }
-    }
-    return static_cast<Definition*>(nullptr);
-  };
   const auto check = [&](Dictionary* from, const std::string& name, int step) {
     Definition* walked = walkedDefinition(from, name);
     const uint32_t imported = system.definitions.size;
@@ -683,12 +706,7 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
         break;
       case 2:  // the end of a body, which may leave an empty scope to fold
         if (open.size() > 1) {
-          open.pop_back();
-          if (current->definitions.head == nullptr && current->firstChild == nullptr) {
-            open.back()->foldEmptyFirstChild();
-          } else {
-            others.push_back(current);
-          }
+          endBody(open, others);
         }
         break;
       case 3:
@@ -696,11 +714,7 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
         current->addDefinition(name);
         break;
       case 5:  // into an outer scope, the system dictionary too
-        if (const std::size_t outer = (random >> 24) % (open.size() + 1); outer < open.size()) {
-          open[outer]->addDefinition(name);
-        } else {
-          system.addDefinition(name);
-        }
+        outerScope(open, system, random >> 24).addDefinition(name);
         break;
       case 6:  // a prototype's scope
         compiler.declarationScope = current->addChildDictionary(name);
@@ -733,6 +747,98 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
       }
     }
   }
+}
+
+// A qualified name's lookups against the walk that they stand for, by the texts
+// of the names: a repeat lookup may answer from what the name resolved to
+// before, so the same few names are looked up again and again, from scopes all
+// over the tree, while scopes and entries of the names of their parts come,
+// shadow older ones, are discarded and are folded, and the tree is reset.
+TEST_F(SymbolTables, RepeatedQualifiedLookupsGiveTheWalk) {
+  // The functions of the root are named a and b, nested ones f and g, until
+  // late in the run an a is nested too.
+  const std::vector<std::string> outerNames = {"a", "b"};
+  const std::vector<std::string> innerNames = {"f", "g"};
+  const std::vector<std::string> entryNames = {"x", "f", "a", "$SAY", "nothing"};
+  const std::vector<std::string> qualified = {"a@x",       "a@f@x", "b@$SAY", "b@g@a",   "a@f@g@x",
+                                              "b@nothing", "f@x",   "a@a",    "b@f@$SAY"};
+  const auto walkedScope = [](const Dictionary* scope, std::string_view name) {
+    for (; scope != nullptr; scope = scope->parent) {
+      for (const ScopeLink* child = scope->firstChild; child != nullptr;
+           child = child->nextSibling()) {
+        if (child->name != name) continue;
+        if (child->isFolded()) return scope;
+        return static_cast<const Dictionary*>(child);
+      }
+    }
+    return static_cast<const Dictionary*>(nullptr);
+  };
+  const auto check = [&](Dictionary* from, std::string_view name, int step) {
+    const Dictionary* scope = from;
+    std::string_view rest = name;
+    for (auto at = rest.find('@'); scope != nullptr && at != std::string_view::npos;
+         at = rest.find('@')) {
+      scope = walkedScope(scope, rest.substr(0, at));
+      rest.remove_prefix(at + 1);
+    }
+    Definition* walked = scope == nullptr ? nullptr : walkedDefinition(scope, rest);
+    const uint32_t imported = system.definitions.size;
+    Definition* found = lookupName(from, name);
+    if (scope != nullptr && walked == nullptr && findSystemFunction(rest) != nullptr) {
+      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
+      walked = system.definitions.head;
+    }
+    ASSERT_EQ(found, walked) << step << " " << name << " from " << std::string_view(from->name);
+  };
+  std::vector<Dictionary*> open = {compiler.root};
+  std::vector<Dictionary*> others;
+  int found = 0;
+  uint32_t random = 11;
+  for (int step = 0; step < 6000; ++step) {
+    random = random * 1103515245u + 12345u;
+    const std::vector<std::string>& scopeNames =
+        open.size() == 1 || (step > 5000 && random % 8 == 0) ? outerNames : innerNames;
+    const std::string& scopeName = scopeNames[(random >> 8) % scopeNames.size()];
+    const std::string& entryName = entryNames[(random >> 12) % entryNames.size()];
+    Dictionary* current = open.back();
+    switch ((random >> 16) % 10) {
+      case 0:  // a function declaration and its body
+        if (open.size() < 5)
+          open.push_back(declareFunction(compiler, *current, scopeName.c_str(), {}));
+        break;
+      case 1:  // the end of a body, which may leave an empty scope to fold
+        if (open.size() > 1) {
+          endBody(open, others);
+        }
+        break;
+      case 2:  // into the current scope or an outer one, the system dictionary too
+        outerScope(open, system, random >> 24).addDefinition(entryName);
+        break;
+      case 3:  // a prototype's scope
+        compiler.declarationScope = current->addChildDictionary(scopeName);
+        check(compiler.declarationScope, qualified[random % qualified.size()], step);
+        compiler.discardDeclarationScope();
+        break;
+      case 4:
+        if (random % 64 == 0) {
+          compiler.resetCompiler();
+          open = {compiler.root};
+          others.clear();
+        }
+        break;
+      case 5:
+        if (!others.empty()) {
+          check(others[(random >> 24) % others.size()], qualified[random % qualified.size()], step);
+        }
+        break;
+      default:
+        check(open[(random >> 24) % open.size()], qualified[random % qualified.size()], step);
+        break;
+    }
+    if (HasFatalFailure()) return;
+    if (lookupName(open.back(), qualified[0]) != nullptr) ++found;
+  }
+  EXPECT_GT(found, 100);
 }
 
 // A system function's name, once a function's scope defines it, is that scope's
