@@ -2,8 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "lexer/input_source.h"
 #include "output/module_writer.h"
@@ -65,26 +63,12 @@ int writeConstants(ModuleWriter& writer, const ConstantPool& pool) {
   return 0;
 }
 
-// The definitions are many and scattered, so they are walked once: the entry
-// points are kept until their count, which the file gives first, is known. Each
-// keeps its name's length, which the file gives in at most 32 bits, and its
-// address: a program of small public functions keeps one per function.
+// The file gives the count first, so the definitions are walked twice rather
+// than keeping the entry points: a program of small public functions has one
+// per function, and keeping them would cost more memory than the walk costs time.
 int writeEntryPoints(ModuleWriter& writer, const Dictionary& root) {
-  std::string names;
-  std::vector<std::pair<uint32_t, uint32_t>> kept;  // each name's length and address
-  forEachEntryPoint(root, "", [&](std::string_view prefix, const Definition& function) {
-    const std::size_t start = names.size();
-    names += prefix;
-    names += function.name;
-    kept.emplace_back(static_cast<uint32_t>(names.size() - start), addressOf(function));
-  });
-  writer.writeU32(static_cast<uint32_t>(kept.size()));
-  std::size_t start = 0;
-  for (const auto& [length, address] : kept) {
-    writer.writeCountedString(std::string_view(names).substr(start, length));
-    writer.writeU32(address);
-    start += length;
-  }
+  writer.writeU32(countPublicFunctions(root));
+  writePublicFunctions(root, "", writer);
   return 0;
 }
 
