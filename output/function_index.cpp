@@ -12,6 +12,17 @@ bool isUserFunction(const Definition& entry) {
   return entry.isFunction && !entry.isSystem;
 }
 
+using Entry = FunctionIndex::Entry;
+
+// Closures rather than functions, so that the sort and the searches inline them.
+constexpr auto lowerAddress = [](const Entry& entry, uint32_t address) {
+  return addressOf(entry) < address;
+};
+constexpr auto earlier = [](const Entry& a, const Entry& b) { return addressOf(a) < addressOf(b); };
+constexpr auto sameAddress = [](const Entry& a, const Entry& b) {
+  return addressOf(a) == addressOf(b);
+};
+
 template <typename Visit>
 void forEachUserFunction(const Dictionary& root, Visit visit) {
   forEachScope(root, [&visit](const Dictionary& scope, std::string_view) {
@@ -23,38 +34,32 @@ void forEachUserFunction(const Dictionary& root, Visit visit) {
 
 }  // namespace
 
-// Walked once, each function keyed by its address and then its place in the
-// walk, so that one sort puts the first of the walk in front of the others at
-// its address; the keys sort without a visit to the functions.
+// Counted first, so that the entries take no more memory than they need, and
+// sorted in place by address. Where two functions share an address (prototypes,
+// which have none, or a damaged tree), the entries are collected again in walk
+// order and sorted stably, so that the first of the walk is the one kept.
 FunctionIndex::FunctionIndex(const Dictionary& root) {
-  std::vector<std::pair<uint64_t, const Definition*>> keyed;
-  forEachUserFunction(root, [&keyed](const Definition& function) {
-    const auto address = static_cast<uint64_t>(static_cast<uint32_t>(function.value));
-    keyed.emplace_back(address << 32 | keyed.size(), &function);
-  });
-  std::sort(keyed.begin(), keyed.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  const auto addressAt = [&keyed](std::size_t i) {
-    return static_cast<uint32_t>(keyed[i].first >> 32);
-  };
-  const auto isFirstAtItsAddress = [&](std::size_t i) {
-    return i == 0 || addressAt(i - 1) != addressAt(i);
-  };
   std::size_t count = 0;
-  for (std::size_t i = 0; i < keyed.size(); ++i) count += isFirstAtItsAddress(i) ? 1 : 0;
-  addresses_.reserve(count);
+  forEachUserFunction(root, [&count](const Definition&) { ++count; });
   entries_.reserve(count);
-  for (std::size_t i = 0; i < keyed.size(); ++i) {
-    if (!isFirstAtItsAddress(i)) continue;
-    addresses_.push_back(addressAt(i));
-    entries_.push_back({keyed[i].second});
+  const auto collect = [this, &root] {
+    entries_.clear();
+    forEachUserFunction(root,
+                        [this](const Definition& function) { entries_.push_back({&function}); });
+  };
+  collect();
+  std::sort(entries_.begin(), entries_.end(), earlier);
+  if (std::adjacent_find(entries_.begin(), entries_.end(), sameAddress) != entries_.end()) {
+    collect();
+    std::stable_sort(entries_.begin(), entries_.end(), earlier);
   }
+  entries_.erase(std::unique(entries_.begin(), entries_.end(), sameAddress), entries_.end());
 }
 
 std::string_view FunctionIndex::nameAt(uint32_t address) const {
-  const auto found = std::lower_bound(addresses_.begin(), addresses_.end(), address);
-  if (found == addresses_.end() || *found != address) return {};
-  return nameOf(entries_[static_cast<std::size_t>(found - addresses_.begin())]);
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), address, lowerAddress);
+  if (found == entries_.end() || addressOf(*found) != address) return {};
+  return nameOf(*found);
 }
 
 std::string_view nameOf(const FunctionIndex::Entry& entry) {

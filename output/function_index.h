@@ -1,10 +1,9 @@
 // FunctionIndex: the bare name of the user function whose first word is at an
 // address, for the labels of the listing and the names that its calls show.
 //
-// Invariant: entries_ is sorted by address and holds one entry per address, and
-// addresses_ holds the address of each entry at its position. Where several
-// functions claim one address (only a damaged tree has that), the entry is the
-// one that the scope walk of the entry-point table meets first.
+// Invariant: entries_ is sorted by address and holds one entry per address.
+// Where several functions claim one address (only a damaged tree has that), the
+// entry is the one that the scope walk of the entry-point table meets first.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +32,6 @@ class FunctionIndex {
 
  private:
   std::vector<Entry> entries_;
-  // The searches read the addresses apart from the functions, which lie all
-  // over memory, so that a search meets a few lines of these instead.
-  std::vector<uint32_t> addresses_;
 };
 
 // The name that a function entry shows, and the address of its first word.
