@@ -104,23 +104,6 @@ void CodeBuffer::patchPending(uint32_t& pending) {
   pending = 0;
 }
 
-void CodeBuffer::emitPreCall() {
-  emit(kPreCallWord);
-}
-
-void CodeBuffer::emitDup() {
-  emit(kDupWord);
-}
-
-void CodeBuffer::emitPop() {
-  emit(kPopWord);
-}
-
-int CodeBuffer::emitNumeric() {
-  emit(kNumericWord);
-  return 0;
-}
-
 uint32_t CodeBuffer::emitCaseTest() {
   emit(kStringEqualWord);
   return emitJumpFalseForward();

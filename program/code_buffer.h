@@ -38,10 +38,14 @@ class CodeBuffer {
   void emitJumpTo(uint32_t target);
   void patchToHere(uint32_t address);
   void patchPending(uint32_t& pending);
-  void emitPreCall();
-  void emitDup();
-  void emitPop();
-  int emitNumeric();
+  // Inline, as every call, call statement and numeric assignment emits one.
+  void emitPreCall() { emit(kPreCallWord); }
+  void emitDup() { emit(kDupWord); }
+  void emitPop() { emit(kPopWord); }
+  int emitNumeric() {
+    emit(kNumericWord);
+    return 0;
+  }
   uint32_t emitCaseTest();
   uint32_t emitGrepCaseTest();
   // Inline, as nearly every term and assignment reaches a variable.
