@@ -76,8 +76,10 @@ class Parser {
   int compileReturn();
 
   // Expressions (expressions.cpp).
-  // Each is handed the construct's first token, which the caller has read.
-  int compileExpression(int first);
+  // Each is handed the construct's first token, which the caller has read. An
+  // expression hands back in `end` the token after it, which it has read too:
+  // nearly every caller goes on with that token at once.
+  int compileExpression(int first, int& end);
   int compileAtomicElement(int token);
   int compileNameTerm();
   void compileStringLiterals();
@@ -87,7 +89,7 @@ class Parser {
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
   int compileActualParameters(Definition& function);
-  int compileSystemFunctionParameter(uint8_t requiredType, int first);
+  int compileSystemFunctionParameter(uint8_t requiredType, int first, int& end);
   [[gnu::cold]] int refuseTypedArgument(uint8_t requiredType, std::string_view message, int code);
   void emitUserCall(const Definition& function);
   uint32_t callWord(const Definition& function);

@@ -88,9 +88,12 @@ int Parser::compileCallOrAssignment(CountedText name) {
 int Parser::CompileVarAssignment(const Definition& target) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
-  if (int code = compileExpression(source_.nextToken())) {
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) {
     return calledFrom(msg::kFromAssignment, code);
   }
+  // The statement's end is left for the dispatcher.
+  source_.backspaceToken();
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
   if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
@@ -101,9 +104,10 @@ int Parser::CompileVarAssignment(const Definition& target) {
 // if-stmt: "$IF" "(" expression ")" block [ "$ELSE" block ]
 int Parser::compileIf() {
   if (int code = expect(TK_LPAREN, msg::kIfParen)) return code;
-  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromIf, code);
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) return calledFrom(msg::kFromIf, code);
   const uint32_t skipThen = code_.emitJumpFalseForward();
-  if (int code = expect(TK_RPAREN, msg::kIfCloseParen)) return code;
+  if (end != TK_RPAREN) return fail(msg::kIfCloseParen);
   if (peekToken() != TK_LBRACE) return fail(msg::kIfBraces);
   if (int code = compileBlock("")) return calledFrom(msg::kFromIf, code);
 
@@ -128,10 +132,13 @@ int Parser::compileWhile() {
   Restore continues(compiler_.continueChain, 0);
   if (int code = expect(TK_LPAREN, msg::kWhileParen)) return code;
   const uint32_t condition = code_.count;
-  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromWhile, code);
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) {
+    return calledFrom(msg::kFromWhile, code);
+  }
   code_.emitJumpFalseForward();
   compiler_.linkBreak();
-  if (int code = expect(TK_RPAREN, msg::kWhileCloseParen)) return code;
+  if (end != TK_RPAREN) return fail(msg::kWhileCloseParen);
   if (int code = compileBlock("")) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpTo(condition);
   compiler_.resolveBreaks(code_.count);
@@ -167,7 +174,9 @@ int Parser::compileReturn() {
   if (const int token = source_.nextToken(); token == TK_SEMICOLON) {
     source_.backspaceToken();
   } else {
-    if (int code = compileExpression(token)) return calledFrom(msg::kFromReturn, code);
+    int end = 0;
+    if (int code = compileExpression(token, end)) return calledFrom(msg::kFromReturn, code);
+    source_.backspaceToken();
     code_.emit(makeWord(kStoreFP, parameters));
   }
   code_.emit(returnWord(locals, parameters));
