@@ -66,9 +66,10 @@ class Parser {
   // The rows of kKeywordStatements by their keywords, for the tokenizer.
   static const KeywordIndex kStatementKeywords;
   int compileStatement(int token);
-  int compileCallOrAssignment(CountedText name);  // an interned name
+  // Each hands back in `end` the token after the statement, which it has read.
+  int compileCallOrAssignment(CountedText name, int& end);  // an interned name
   int compileBlock(std::string_view endingName);
-  int CompileVarAssignment(const Definition& target);
+  int CompileVarAssignment(const Definition& target, int& end);
   int compileIf();
   int compileWhile();
   int compileBreak();
@@ -119,10 +120,6 @@ class Parser {
   int expect(int token, std::string_view message) {
     return source_.nextToken() == token ? 0 : fail(message);
   }
-  // The same with the message's placeholder filled in, only once it is reported.
-  int expect(int token, std::string_view message, std::string_view argument) {
-    return source_.nextToken() == token ? 0 : failWith(message, argument);
-  }
   int expectName(std::string_view name, std::string_view message) {
     return isName(source_.nextToken(), name) ? 0 : fail(message);
   }
@@ -133,9 +130,10 @@ class Parser {
   // statement-end: ";" [ ";" ]
   //
   // Older sources end a prototype with two semicolons, at any level, so the
-  // second is taken after a prototype only. Inline, as every statement ends here.
-  int expectStatementEnd(std::string_view message, std::string_view argument = {}) {
-    if (int code = expect(TK_SEMICOLON, message, argument)) return code;
+  // second is taken after a prototype only. `token` is the one after the
+  // statement, which the caller has read. Inline, as every statement ends here.
+  int expectStatementEnd(int token, std::string_view message, std::string_view argument = {}) {
+    if (token != TK_SEMICOLON) return failWith(message, argument);
     if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
     return 0;
   }

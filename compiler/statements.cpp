@@ -38,30 +38,34 @@ int Parser::compileStatement(int token) {
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
     const KeywordStatement& statement = kKeywordStatements[keyword];
     if (int code = (this->*statement.compile)()) return calledFrom(msg::kFromStatement, code);
-    return expectStatementEnd(msg::kStatementSemicolon, statement.keyword);
+    return expectStatementEnd(source_.nextToken(), msg::kStatementSemicolon, statement.keyword);
   }
   // Interned, the name outlasts the token for the message at the statement's end.
   const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
-  if (int code = compileCallOrAssignment(first)) return code;
-  return expectStatementEnd(msg::kStatementSemicolon, first);
+  int end = 0;
+  if (int code = compileCallOrAssignment(first, end)) return code;
+  return expectStatementEnd(end, msg::kStatementSemicolon, first);
 }
 
 // call-or-assignment: call | assignment
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment to it.
-int Parser::compileCallOrAssignment(CountedText name) {
+int Parser::compileCallOrAssignment(CountedText name, int& end) {
   Definition* definition = resolveName(name);
   if (definition == nullptr) return failWith(msg::kUndefinedStatementName, name);
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
     code_.emitPop();
+    end = source_.nextToken();
     return 0;
   }
   if (!definition->isFrameVariable) {
     return failWith(msg::kUnknownStatementToken, name);
   }
-  if (int code = CompileVarAssignment(*definition)) return calledFrom(msg::kFromStatement, code);
+  if (int code = CompileVarAssignment(*definition, end)) {
+    return calledFrom(msg::kFromStatement, code);
+  }
   return 0;
 }
 
@@ -85,15 +89,12 @@ int Parser::compileCallOrAssignment(CountedText name) {
 //
 // The dispatcher has read the name and found it to be the frame variable
 // `target`, so the assignment goes on from the sign.
-int Parser::CompileVarAssignment(const Definition& target) {
+int Parser::CompileVarAssignment(const Definition& target, int& end) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
-  int end = 0;
   if (int code = compileExpression(source_.nextToken(), end)) {
     return calledFrom(msg::kFromAssignment, code);
   }
-  // The statement's end is left for the dispatcher.
-  source_.backspaceToken();
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
   if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
