@@ -77,8 +77,8 @@ void Parser::resolveForwardCalls(const Definition& prototype, const Definition& 
 //
 // The count must match the function's parameter list exactly; default values of
 // formal parameters are not filled in. The token after each argument is read
-// once: a "," goes on to the next argument, which may be the closing ")", and
-// an argument is handed its first token.
+// once, by the argument's expression: a "," goes on to the next argument, which
+// may be the closing ")", and an argument is handed its first token.
 int Parser::compileActualParameters(Definition& function) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
@@ -87,11 +87,10 @@ int Parser::compileActualParameters(Definition& function) {
   for (int index = 0, token = source_.nextToken(); token != TK_RPAREN; ++index) {
     if (parameter == nullptr) return fail(msg::kTooManyArguments);
     const uint8_t type = function.isSystem ? function.parameterTypes[index] : uint8_t{kTypeString};
-    const int code = type != kTypeString ? compileSystemFunctionParameter(type, token)
-                                         : compileExpression(token);
+    const int code = type != kTypeString ? compileSystemFunctionParameter(type, token, token)
+                                         : compileExpression(token, token);
     if (code != 0) return calledFrom(msg::kFromActualParameters, code);
     parameter = parameter->next;
-    token = source_.nextToken();
     if (token == TK_COMMA) {
       token = source_.nextToken();
     } else if (token != TK_RPAREN) {
@@ -106,8 +105,9 @@ int Parser::compileActualParameters(Definition& function) {
 //
 // A parameter of a type other than String takes only a call of a system
 // function returning that type. A refusal explains the requirement before what
-// is wrong. The caller has read the argument's first token, `first`.
-int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
+// is wrong. The caller has read the argument's first token, `first`; like an
+// expression, the argument hands back in `end` the token after it.
+int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first, int& end) {
   std::string_view message;
   int code = 1;
   if (first != TK_NAME) {
@@ -121,6 +121,7 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first) {
   } else if (function->returnType != requiredType) {
     message = msg::kSystemWrongType;
   } else if ((code = compileFunctionCall(*function)) == 0) {
+    end = source_.nextToken();
     return 0;
   } else {
     message = msg::kSystemCallFailed;

@@ -48,11 +48,11 @@ int Parser::compileGlobalStatement(int token) {
   const std::string_view keyword = source_.tokenText();
   if (keyword == kw::kPublic) {
     if (compilePublicStatement() != 0) return 1;
-    return expectStatementEnd(msg::kSemicolonAfterPublic);
+    return expectStatementEnd(source_.nextToken(), msg::kSemicolonAfterPublic);
   }
   if (keyword == kw::kFunc) {
     if (compileFunctionStatement() != 0) return 1;
-    return expectStatementEnd(msg::kSemicolonAfterFunction);
+    return expectStatementEnd(source_.nextToken(), msg::kSemicolonAfterFunction);
   }
   // There is no current function here, so this always reports its error.
   if (keyword == kw::kVar) return compileVariableDecl() != 0 ? 1 : 0;

@@ -74,10 +74,10 @@ int afterTerm(int token) {
 //
 // The caller has read the expression's first token, `first`. The token after
 // each term is read at once, as it is most often an operator; the one that ends
-// the expression is put back for the caller. Every term goes through the term
+// the expression is handed to the caller in `end`. Every term goes through the term
 // functions below, which do less than a call costs, so they are flattened into
 // this loop.
-[[gnu::flatten]] int Parser::compileExpression(int first) {
+[[gnu::flatten]] int Parser::compileExpression(int first, int& end) {
   // The operators waiting for their right operands, with their precedences and
   // code words. Room for 20; with the table above at most 9 are ever stacked.
   struct Pending {
@@ -101,7 +101,7 @@ int afterTerm(int token) {
     const int row = afterTerm(token);
     if (row < 0) {
       if (row == kNoOperator) return fail(msg::kUnknownOperator);
-      source_.backspaceToken();
+      end = token;
       while (depth > 0) code_.emit(stack[--depth].word);
       return 0;
     }
@@ -127,10 +127,11 @@ int Parser::compileAtomicElement(int token) {
     case TK_LPAREN: {
       Restore nesting(depth_, depth_ + 1);
       if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
-      if (int code = compileExpression(source_.nextToken())) {
+      int end = 0;
+      if (int code = compileExpression(source_.nextToken(), end)) {
         return calledFrom(msg::kFromExpression, code);
       }
-      if (int code = expect(TK_RPAREN, msg::kCloseParen)) return code;
+      if (end != TK_RPAREN) return fail(msg::kCloseParen);
       break;
     }
     case TK_STRING:
@@ -201,10 +202,18 @@ void Parser::emitConstant(std::string_view text) {
 }
 
 // The constant of a number is its value in decimal, with a "-" when negative.
+// A small number met before takes the slot it was given then.
 void Parser::emitNumber(int32_t value) {
+  if (const Constant* known = numbers_.find(value)) {
+    pool_.emitFetchConstant(*known, code_);
+    return;
+  }
   std::array<char, std::numeric_limits<int32_t>::digits10 + 2> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  emitConstant(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  const Constant constant = pool_.addConstant(
+      std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+  numbers_.remember(value, constant);
+  pool_.emitFetchConstant(constant, code_);
 }
 
 }  // namespace solvane

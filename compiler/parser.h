@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/number_constants.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
@@ -66,9 +67,10 @@ class Parser {
   // The rows of kKeywordStatements by their keywords, for the tokenizer.
   static const KeywordIndex kStatementKeywords;
   int compileStatement(int token);
-  int compileCallOrAssignment(CountedText name);  // an interned name
+  // Each hands back in `end` the token after the statement, which it has read.
+  int compileCallOrAssignment(CountedText name, int& end);  // an interned name
   int compileBlock(std::string_view endingName);
-  int CompileVarAssignment(const Definition& target);
+  int CompileVarAssignment(const Definition& target, int& end);
   int compileIf();
   int compileWhile();
   int compileBreak();
@@ -76,8 +78,10 @@ class Parser {
   int compileReturn();
 
   // Expressions (expressions.cpp).
-  // Each is handed the construct's first token, which the caller has read.
-  int compileExpression(int first);
+  // Each is handed the construct's first token, which the caller has read. An
+  // expression hands back in `end` the token after it, which it has read too:
+  // nearly every caller goes on with that token at once.
+  int compileExpression(int first, int& end);
   int compileAtomicElement(int token);
   int compileNameTerm();
   void compileStringLiterals();
@@ -87,7 +91,7 @@ class Parser {
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
   int compileActualParameters(Definition& function);
-  int compileSystemFunctionParameter(uint8_t requiredType, int first);
+  int compileSystemFunctionParameter(uint8_t requiredType, int first, int& end);
   [[gnu::cold]] int refuseTypedArgument(uint8_t requiredType, std::string_view message, int code);
   void emitUserCall(const Definition& function);
   uint32_t callWord(const Definition& function);
@@ -117,10 +121,6 @@ class Parser {
   int expect(int token, std::string_view message) {
     return source_.nextToken() == token ? 0 : fail(message);
   }
-  // The same with the message's placeholder filled in, only once it is reported.
-  int expect(int token, std::string_view message, std::string_view argument) {
-    return source_.nextToken() == token ? 0 : failWith(message, argument);
-  }
   int expectName(std::string_view name, std::string_view message) {
     return isName(source_.nextToken(), name) ? 0 : fail(message);
   }
@@ -131,9 +131,10 @@ class Parser {
   // statement-end: ";" [ ";" ]
   //
   // Older sources end a prototype with two semicolons, at any level, so the
-  // second is taken after a prototype only. Inline, as every statement ends here.
-  int expectStatementEnd(std::string_view message, std::string_view argument = {}) {
-    if (int code = expect(TK_SEMICOLON, message, argument)) return code;
+  // second is taken after a prototype only. `token` is the one after the
+  // statement, which the caller has read. Inline, as every statement ends here.
+  int expectStatementEnd(int token, std::string_view message, std::string_view argument = {}) {
+    if (token != TK_SEMICOLON) return failWith(message, argument);
     if (std::exchange(declaredPrototype_, false)) accept(TK_SEMICOLON);
     return 0;
   }
@@ -193,6 +194,8 @@ class Parser {
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;
+  // The slots of the small numbers emitted so far, for pool_.
+  NumberConstants numbers_;
 };
 
 }  // namespace solvane

@@ -38,30 +38,34 @@ int Parser::compileStatement(int token) {
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
     const KeywordStatement& statement = kKeywordStatements[keyword];
     if (int code = (this->*statement.compile)()) return calledFrom(msg::kFromStatement, code);
-    return expectStatementEnd(msg::kStatementSemicolon, statement.keyword);
+    return expectStatementEnd(source_.nextToken(), msg::kStatementSemicolon, statement.keyword);
   }
   // Interned, the name outlasts the token for the message at the statement's end.
   const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
-  if (int code = compileCallOrAssignment(first)) return code;
-  return expectStatementEnd(msg::kStatementSemicolon, first);
+  int end = 0;
+  if (int code = compileCallOrAssignment(first, end)) return code;
+  return expectStatementEnd(end, msg::kStatementSemicolon, first);
 }
 
 // call-or-assignment: call | assignment
 //
 // A function's name begins a call, whose result is dropped; a variable's name
 // begins an assignment to it.
-int Parser::compileCallOrAssignment(CountedText name) {
+int Parser::compileCallOrAssignment(CountedText name, int& end) {
   Definition* definition = resolveName(name);
   if (definition == nullptr) return failWith(msg::kUndefinedStatementName, name);
   if (definition->isFunction) {
     if (int code = compileFunctionCall(*definition)) return calledFrom(msg::kFromStatement, code);
     code_.emitPop();
+    end = source_.nextToken();
     return 0;
   }
   if (!definition->isFrameVariable) {
     return failWith(msg::kUnknownStatementToken, name);
   }
-  if (int code = CompileVarAssignment(*definition)) return calledFrom(msg::kFromStatement, code);
+  if (int code = CompileVarAssignment(*definition, end)) {
+    return calledFrom(msg::kFromStatement, code);
+  }
   return 0;
 }
 
@@ -85,10 +89,10 @@ int Parser::compileCallOrAssignment(CountedText name) {
 //
 // The dispatcher has read the name and found it to be the frame variable
 // `target`, so the assignment goes on from the sign.
-int Parser::CompileVarAssignment(const Definition& target) {
+int Parser::CompileVarAssignment(const Definition& target, int& end) {
   const int assign = source_.nextToken();
   if (assign != TK_ASSIGN && assign != TK_ASSIGN_NUM) return fail(msg::kAssignmentEqualSign);
-  if (int code = compileExpression(source_.nextToken())) {
+  if (int code = compileExpression(source_.nextToken(), end)) {
     return calledFrom(msg::kFromAssignment, code);
   }
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
@@ -101,9 +105,10 @@ int Parser::CompileVarAssignment(const Definition& target) {
 // if-stmt: "$IF" "(" expression ")" block [ "$ELSE" block ]
 int Parser::compileIf() {
   if (int code = expect(TK_LPAREN, msg::kIfParen)) return code;
-  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromIf, code);
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) return calledFrom(msg::kFromIf, code);
   const uint32_t skipThen = code_.emitJumpFalseForward();
-  if (int code = expect(TK_RPAREN, msg::kIfCloseParen)) return code;
+  if (end != TK_RPAREN) return fail(msg::kIfCloseParen);
   if (peekToken() != TK_LBRACE) return fail(msg::kIfBraces);
   if (int code = compileBlock("")) return calledFrom(msg::kFromIf, code);
 
@@ -128,10 +133,13 @@ int Parser::compileWhile() {
   Restore continues(compiler_.continueChain, 0);
   if (int code = expect(TK_LPAREN, msg::kWhileParen)) return code;
   const uint32_t condition = code_.count;
-  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromWhile, code);
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) {
+    return calledFrom(msg::kFromWhile, code);
+  }
   code_.emitJumpFalseForward();
   compiler_.linkBreak();
-  if (int code = expect(TK_RPAREN, msg::kWhileCloseParen)) return code;
+  if (end != TK_RPAREN) return fail(msg::kWhileCloseParen);
   if (int code = compileBlock("")) return calledFrom(msg::kFromWhile, code);
   code_.emitJumpTo(condition);
   compiler_.resolveBreaks(code_.count);
@@ -167,7 +175,9 @@ int Parser::compileReturn() {
   if (const int token = source_.nextToken(); token == TK_SEMICOLON) {
     source_.backspaceToken();
   } else {
-    if (int code = compileExpression(token)) return calledFrom(msg::kFromReturn, code);
+    int end = 0;
+    if (int code = compileExpression(token, end)) return calledFrom(msg::kFromReturn, code);
+    source_.backspaceToken();
     code_.emit(makeWord(kStoreFP, parameters));
   }
   code_.emit(returnWord(locals, parameters));

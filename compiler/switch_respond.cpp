@@ -28,8 +28,11 @@ int Parser::compileSwitchStatement() {
   // The continue chain stays the enclosing loop's.
   Restore breaks(compiler_.breakChain, 0);
   if (int code = expect(TK_LPAREN, msg::kSwitchParen)) return code;
-  if (int code = compileExpression(source_.nextToken())) return calledFrom(msg::kFromSwitch, code);
-  if (int code = expect(TK_RPAREN, msg::kSwitchCloseParen)) return code;
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) {
+    return calledFrom(msg::kFromSwitch, code);
+  }
+  if (end != TK_RPAREN) return fail(msg::kSwitchCloseParen);
   if (int code = expect(TK_LBRACE, msg::kSwitchBrace)) return code;
 
   SwitchState state;
@@ -63,12 +66,13 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
   uint32_t fallThrough = state.inCase ? code_.emitJumpForward() : 0;
   code_.patchPending(state.pendingTest);
   code_.emitDup();
-  if (int code = compileExpression(source_.nextToken())) {
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end)) {
     // The one "Called from" line reported as a primary error.
     source_.reportError(msg::kFromSwitch, 1);
     return code;
   }
-  if (int code = expect(TK_COLON, msg::kLabelColon)) return code;
+  if (end != TK_COLON) return fail(msg::kLabelColon);
   state.pendingTest = isGrep ? code_.emitGrepCaseTest() : code_.emitCaseTest();
   code_.patchPending(fallThrough);
   state.inCase = true;
@@ -91,19 +95,20 @@ int Parser::compileDefaultLabel(SwitchState& state) {
 int Parser::compileRespond() {
   if (compiler_.continueChain == -1) return fail(msg::kRespondOutside);
   if (int code = expect(TK_LPAREN, msg::kRespondParen)) return code;
-  if (int code = compileExpression(source_.nextToken()))
+  int end = 0;
+  if (int code = compileExpression(source_.nextToken(), end))
     return calledFrom(msg::kFromRespondPattern, code);
   code_.emit(kListenTextWord);
   code_.emit(kGrepWord);
   const uint32_t noMatch = code_.emitJumpFalseForward();
-  if (int code = expect(TK_COMMA, msg::kRespondComma)) return code;
-  if (int code = compileExpression(source_.nextToken()))
+  if (end != TK_COMMA) return fail(msg::kRespondComma);
+  if (int code = compileExpression(source_.nextToken(), end))
     return calledFrom(msg::kFromRespondText, code);
   code_.emit(kSayWord);
   code_.emitPop();
   compileContinue();
   code_.patchToHere(noMatch);
-  if (int code = expect(TK_RPAREN, msg::kRespondCloseParen)) return code;
+  if (end != TK_RPAREN) return fail(msg::kRespondCloseParen);
   return 0;
 }
 

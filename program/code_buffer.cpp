@@ -79,46 +79,9 @@ void CodeBuffer::grow() {
                            static_cast<std::size_t>(ready_ - count) * sizeof(uint32_t));
 }
 
-uint32_t CodeBuffer::emitJumpForward() {
-  const uint32_t address = count;
-  emit(makeWord(kJump, 0));
-  return address;
-}
-
-uint32_t CodeBuffer::emitJumpFalseForward() {
-  const uint32_t address = count;
-  emit(makeWord(kJumpFalse, 0));
-  return address;
-}
-
-void CodeBuffer::emitJumpTo(uint32_t target) {
-  emit(makeWord(kJump, addressOperand(target)));
-}
-
-void CodeBuffer::patchToHere(uint32_t address) {
-  setWord(address, getWord(address) | addressOperand(count));
-}
-
 void CodeBuffer::patchPending(uint32_t& pending) {
   if (pending != 0) patchToHere(pending);
   pending = 0;
-}
-
-void CodeBuffer::emitPreCall() {
-  emit(kPreCallWord);
-}
-
-void CodeBuffer::emitDup() {
-  emit(kDupWord);
-}
-
-void CodeBuffer::emitPop() {
-  emit(kPopWord);
-}
-
-int CodeBuffer::emitNumeric() {
-  emit(kNumericWord);
-  return 0;
 }
 
 uint32_t CodeBuffer::emitCaseTest() {
@@ -157,12 +120,6 @@ void CodeBuffer::resolveChain(int32_t& head, uint32_t target) {
     head = static_cast<int32_t>(operandOf(word));
     setWord(link, (word & 0xFF000000) | addressOperand(target));
   }
-}
-
-uint32_t CodeBuffer::addressOperand(uint32_t address) {
-  if (address < maxWords) return address;
-  addressOverflow_ = true;
-  return 0;
 }
 
 }  // namespace solvane

@@ -33,15 +33,20 @@ class CodeBuffer {
   }
 
   // Emitting operations; those returning an address return the new jump's own.
-  uint32_t emitJumpForward();
-  uint32_t emitJumpFalseForward();
-  void emitJumpTo(uint32_t target);
-  void patchToHere(uint32_t address);
+  // The jumps are inline, as every $IF, loop, $BREAK and $CONTINUE emits them.
+  uint32_t emitJumpForward() { return emitJumpWord(kJump); }
+  uint32_t emitJumpFalseForward() { return emitJumpWord(kJumpFalse); }
+  void emitJumpTo(uint32_t target) { emit(makeWord(kJump, addressOperand(target))); }
+  void patchToHere(uint32_t address) { setWord(address, getWord(address) | addressOperand(count)); }
   void patchPending(uint32_t& pending);
-  void emitPreCall();
-  void emitDup();
-  void emitPop();
-  int emitNumeric();
+  // Inline, as every call, call statement and numeric assignment emits one.
+  void emitPreCall() { emit(kPreCallWord); }
+  void emitDup() { emit(kDupWord); }
+  void emitPop() { emit(kPopWord); }
+  int emitNumeric() {
+    emit(kNumericWord);
+    return 0;
+  }
   uint32_t emitCaseTest();
   uint32_t emitGrepCaseTest();
   // Inline, as nearly every term and assignment reaches a variable.
@@ -60,7 +65,11 @@ class CodeBuffer {
   // The operand that holds a code address. An address of maxWords or more does
   // not fit: the operand is left 0 and the program counts as too large, so that
   // no word ever holds a truncated address.
-  uint32_t addressOperand(uint32_t address);
+  uint32_t addressOperand(uint32_t address) {
+    if (address < maxWords) return address;
+    addressOverflow_ = true;
+    return 0;
+  }
   // More words than a module may hold, or an address that did not fit.
   bool tooLarge() const { return count > maxWords || addressOverflow_; }
 
@@ -72,6 +81,12 @@ class CodeBuffer {
   uint32_t maxWords = kOperandLimit;
 
  private:
+  // A jump of `opcode` with operand 0, to be patched; returns its address.
+  uint32_t emitJumpWord(uint32_t opcode) {
+    const uint32_t address = count;
+    emit(makeWord(opcode, 0));
+    return address;
+  }
   // Readies the pages ahead of count, taking more words first when it is full.
   void grow();
   // Only parameters and locals have a frame offset; any other entry reaching a

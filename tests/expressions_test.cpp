@@ -116,6 +116,38 @@ INSTANTIATE_TEST_SUITE_P(
                     LiteralCase{"12 + \"12\"", {"12"}},
                     LiteralCase{"\"x\" + 5 + \"x\"", {"x", "5"}}));
 
+// A number met again takes the slot of its first appearance, whatever came
+// between, and shares it with a string or true of the same text; numbers small
+// and large alike.
+TEST(Expressions, ARepeatedNumberFetchesItsFirstConstant) {
+  const Compiled result =
+      compileBody("$SAY(7 + \"x\" + 7 + 255 + 256 + 255 + 256 + \"1\" + true + 1 + 7);");
+  ASSERT_EQ(result.status, 0) << joined(result.messages);
+  EXPECT_EQ(result.constants, (std::vector<std::string>{"", "f(4)", "7", "x", "255", "256", "1"}));
+  const Words expected = {fetchConstant(2),
+                          fetchConstant(3),
+                          kPlus,
+                          fetchConstant(2),
+                          kPlus,
+                          fetchConstant(4),
+                          kPlus,
+                          fetchConstant(5),
+                          kPlus,
+                          fetchConstant(4),
+                          kPlus,
+                          fetchConstant(5),
+                          kPlus,
+                          fetchConstant(6),
+                          kPlus,
+                          fetchConstant(6),
+                          kPlus,
+                          fetchConstant(6),
+                          kPlus,
+                          fetchConstant(2),
+                          kPlus};
+  EXPECT_EQ(Words(result.words.begin() + kBodyStart, result.words.end() - 3), expected);
+}
+
 TEST(Expressions, TrueAndFalseAreVariablesOnceDeclared) {
   EXPECT_EQ(bodyWords("$VAR true; $SAY(true);"), (Words{allocateLocals(1), fetch(-1), kSay, kPop}));
 }
