@@ -1,4 +1,4 @@
-// The NUMBER_CONSTANTS: the constant-pool slots of the small numbers that a
+// NumberConstants: the constant-pool slots of the small numbers that a
 // program has used, so that a number met again is emitted without spelling its
 // digits and searching the pool for them. Programs use the same few small
 // numbers over and over as counters, bounds and steps.
