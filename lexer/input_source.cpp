@@ -89,8 +89,14 @@ void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
   tokenText_ = textBuffer_;
 }
 
-void InputSource::keepText() {
-  if (textInBuffer()) return;
+void InputSource::appendEscape(const char* runStart, const char* runEnd, char byte) {
+  keepText();
+  textBuffer_.append(runStart, static_cast<std::size_t>(runEnd - runStart));
+  textBuffer_.push_back(byte);
+  tokenText_ = textBuffer_;
+}
+
+void InputSource::moveTextToBuffer() {
   textBuffer_.assign(tokenText_);
   tokenText_ = textBuffer_;
 }
@@ -145,8 +151,8 @@ int InputSource::scanString() {
     // The characters that need no care are taken in one run, and so are the
     // closing quote and an escape that lie in the block.
     const char* end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
-    if (end != cursor_) appendText(cursor_, end);
     if (*end == '"') {
+      if (end != cursor_) appendText(cursor_, end);
       cursor_ = end + 1;
       canUnget_ = true;
       tokenEnd_ = positionOf(cursor_);
@@ -154,17 +160,19 @@ int InputSource::scanString() {
     }
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
-      appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);
+      appendEscape(cursor_, end, escaped == 'n' ? static_cast<char>(kNewline) : escaped);
       cursor_ = end + 2;
       canUnget_ = true;
       continue;
     }
+    if (end != cursor_) appendText(cursor_, end);
     cursor_ = end;
     unsigned char c = getChar();
     if (c == '\\') {
       c = getChar();
       if (c != kNewline && c != 0) {
-        appendByte(c == 'n' ? static_cast<char>(kNewline) : static_cast<char>(c));
+        appendEscape(cursor_, cursor_,
+                     c == 'n' ? static_cast<char>(kNewline) : static_cast<char>(c));
         continue;
       }
     } else if (c == '"') {

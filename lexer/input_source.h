@@ -206,9 +206,14 @@ class InputSource {
     }
     appendToBuffer(start, static_cast<std::size_t>(end - start));
   }
-  void appendByte(char byte) { appendToBuffer(&byte, 1); }
   void appendToBuffer(const char* bytes, std::size_t size);
-  void keepText();
+  // An escape ends the text's piece of the block: the run before it and the
+  // byte it stands for go on in the buffer by one call, as literals hold many.
+  void appendEscape(const char* runStart, const char* runEnd, char byte);
+  void keepText() {
+    if (!textInBuffer()) moveTextToBuffer();
+  }
+  void moveTextToBuffer();
 
   // The tokenizer's steps. scanToken takes the common tokens and hands each
   // other kind to a function of its own, so that it stays small.
