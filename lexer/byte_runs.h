@@ -90,4 +90,22 @@ const char* findByteIn(const char* at, const char* end) {
   }
 }
 
+// The first byte from `at` on that is no space. A line's indentation is the
+// common run of them, mostly 2 to 10 long, so 8 are passed over in one step
+// where the block holds them: a step a byte costs a branch on each. The 0 at
+// the block's `end` may be read, as it is no space, but no byte after it.
+inline const char* skipSpaces(const char* at, const char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kSpaces = 0x2020202020202020;
+  constexpr std::ptrdiff_t kStep = sizeof kSpaces;
+  for (; end - at >= kStep - 1; at += kStep) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    // The lowest byte that differs from a space is the first in the source.
+    if (const uint64_t others = bytes ^ kSpaces) return at + std::countr_zero(others) / 8;
+  }
+  while (*at == ' ') ++at;
+  return at;
+}
+
 }  // namespace solvane

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/input_source.h"
 #include "platform/platform.h"
@@ -129,12 +130,14 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 }  // namespace
 
 // Passes over the white space from `at` on in the current block, counting its
-// newlines, and returns the byte after it.
+// newlines, and returns the byte after it. The indentation after a newline is
+// passed over in one step.
 inline const char* InputSource::skipSpaceRun(const char* at) {
-  for (;; ++at) {
+  for (;;) {
     while (isSpace(static_cast<unsigned char>(*at))) ++at;
     if (*at != '\n') return at;
     countNewline(at);
+    at = skipSpaces(at + 1, blockEnd_);
   }
 }
 
