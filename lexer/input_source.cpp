@@ -4,6 +4,7 @@
 #include "lexer/input_source.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "lexer/byte_runs.h"
@@ -84,21 +85,13 @@ bool InputSource::nextBlock() {
 }
 
 void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
-  keepText();
-  textBuffer_.append(bytes, size);
-  tokenText_ = textBuffer_;
-}
-
-void InputSource::appendEscape(const char* runStart, const char* runEnd, char byte) {
-  keepText();
-  textBuffer_.append(runStart, static_cast<std::size_t>(runEnd - runStart));
-  textBuffer_.push_back(byte);
-  tokenText_ = textBuffer_;
+  std::memcpy(growText(size), bytes, size);
 }
 
 void InputSource::moveTextToBuffer() {
-  textBuffer_.assign(tokenText_);
-  tokenText_ = textBuffer_;
+  const std::string_view text = tokenText_;
+  tokenText_ = {textBuffer_.data(), 0};
+  if (!text.empty()) std::memcpy(growText(text.size()), text.data(), text.size());
 }
 
 // The slow end of a name, one that runs into the next block, which the

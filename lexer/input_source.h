@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -208,8 +209,24 @@ class InputSource {
   }
   void appendToBuffer(const char* bytes, std::size_t size);
   // An escape ends the text's piece of the block: the run before it and the
-  // byte it stands for go on in the buffer by one call, as literals hold many.
-  void appendEscape(const char* runStart, const char* runEnd, char byte);
+  // byte it stands for go on in the buffer without a call, as literals hold
+  // many.
+  void appendEscape(const char* runStart, const char* runEnd, char byte) {
+    const auto run = static_cast<std::size_t>(runEnd - runStart);
+    char* const room = growText(run + 1);
+    if (run != 0) std::memcpy(room, runStart, run);
+    room[run] = byte;
+  }
+  // Lengthens the text, which is then in the buffer, by `size` bytes, and
+  // returns where they go. The buffer only grows, and by twice what it needs,
+  // so that a text rarely waits for it.
+  char* growText(std::size_t size) {
+    keepText();
+    const std::size_t used = tokenText_.size();
+    if (textBuffer_.size() < used + size) textBuffer_.resize(2 * (used + size));
+    tokenText_ = {textBuffer_.data(), used + size};
+    return textBuffer_.data() + used;
+  }
   void keepText() {
     if (!textInBuffer()) moveTextToBuffer();
   }
@@ -255,7 +272,7 @@ class InputSource {
   // and every byte before it has been read; lookedAt_ is in the block and at
   // most the cursor; lineStart_ is the position just past the last newline
   // counted, which is before the cursor or the one under it. tokenText_ is a
-  // piece of the block, or all of textBuffer_.
+  // piece of the block, or the start of textBuffer_.
   LineReader lineReader_;
   // The bytes being read: the current block, or an empty text before the first
   // and after the last; the cursor is the next byte to read.
