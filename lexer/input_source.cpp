@@ -38,10 +38,7 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   startText(nullptr, 0);
   pushedToken_ = 0;
   lastToken_ = 0;
-  lineStart_ = 0;
-  previousLineStart_ = 0;
-  tokenStart_ = 0;
-  tokenEnd_ = 0;
+  lineStart_ = previousLineStart_ = tokenStart_ = tokenEnd_ = positionOf(block_);
   reports_.clear();
 }
 
@@ -71,9 +68,10 @@ bool InputSource::nextBlock() {
   }
   // The reader may reuse the block's memory for the next.
   if (!tokenText_.empty()) keepText();
-  rebasePositions(positionOf(cursor_));
+  const int64_t endOfBlock = positionOf(cursor_);
   const std::string_view block = lineReader_.nextBlock();
   block_ = blockEnd_ = cursor_ = lookedAt_ = block.empty() ? kNoText : block.data();
+  rebasePositions(positionOf(block_) - endOfBlock);
   if (block.empty()) {
     atEnd_ = readerEnded_ = true;
     blockInHand_ = false;

@@ -139,8 +139,11 @@ class InputSource {
     return std::exchange(pushedToken_, 0);
   }
 
-  // The position of a byte of the current block; see lineStart_.
-  int64_t positionOf(const char* at) const { return at - block_; }
+  // The position of a byte of the current block: its address as a number, so
+  // that taking one needs no load of where the block begins; see lineStart_.
+  static int64_t positionOf(const char* at) {
+    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(at));
+  }
   // The 0 that ends the block, as opposed to a NUL byte of the source, which is
   // a character.
   bool atBlockEnd(const char* at) const { return at == blockEnd_; }
@@ -185,13 +188,13 @@ class InputSource {
     lookAhead();
   }
 
-  // Makes the positions relative to the byte `blockEnd` of the current block,
-  // where the next block begins.
-  void rebasePositions(int64_t blockEnd) {
-    lineStart_ -= blockEnd;
-    previousLineStart_ -= blockEnd;
-    tokenStart_ -= blockEnd;
-    tokenEnd_ -= blockEnd;
+  // Moves the positions by `shift` along with the next block, which goes on
+  // where the block before it ended.
+  void rebasePositions(int64_t shift) {
+    lineStart_ += shift;
+    previousLineStart_ += shift;
+    tokenStart_ += shift;
+    tokenEnd_ += shift;
   }
 
   // The token's text is a piece of the current block while it can be, and is
@@ -312,9 +315,10 @@ class InputSource {
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 
-  // Token locations, as positions relative to the current block's first byte.
-  // Those of earlier blocks are negative; a line may run through any number of
-  // blocks.
+  // Token locations, as positions (positionOf) of the current block, where
+  // those of earlier blocks stand before its first byte as if it followed
+  // them; only their differences mean anything, and a line may run through any
+  // number of blocks.
   int64_t lineStart_ = 0;  // the first byte of the line that lineNumber_ counts
   int64_t previousLineStart_ = 0;
   int64_t tokenStart_ = 0;  // the first byte of the token scanned last
