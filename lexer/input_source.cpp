@@ -136,18 +136,32 @@ void InputSource::scanHex() {
 // A literal ends at its closing quote on the same line. Backslash n is a
 // newline; a backslash before any other character stands for that character.
 // A literal left open ends before the newline that breaks it, which is read.
+// Most literals are plain, with the closing quote as the first byte that needs
+// care: they end here, without the frame that the loop over escapes and block
+// ends needs.
 int InputSource::scanString() {
+  const char* const end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
+  if (*end != '"') return scanStringFrom(end);
+  startText(cursor_, static_cast<std::size_t>(end - cursor_));
+  return closeString(end);
+}
+
+int InputSource::closeString(const char* quote) {
+  cursor_ = quote + 1;
+  canUnget_ = true;
+  tokenEnd_ = positionOf(cursor_);
+  return TK_STRING;
+}
+
+// The literal from the cursor on, whose first byte that needs care is `end`.
+int InputSource::scanStringFrom(const char* end) {
   startText(nullptr, 0);
-  for (;;) {
-    // The characters that need no care are taken in one run, and so are the
-    // closing quote and an escape that lie in the block.
-    const char* end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
+  // The characters that need no care are taken in one run, and so are the
+  // closing quote and an escape that lie in the block.
+  for (;; end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_)) {
     if (*end == '"') {
       if (end != cursor_) appendText(cursor_, end);
-      cursor_ = end + 1;
-      canUnget_ = true;
-      tokenEnd_ = positionOf(cursor_);
-      return TK_STRING;
+      return closeString(end);
     }
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {

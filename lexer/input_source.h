@@ -131,6 +131,8 @@ class InputSource {
   friend class test::InputSourceProbe;
 
   unsigned char getCharSlowly();
+  int scanStringFrom(const char* end);
+  int closeString(const char* quote);
   bool nextBlock();
   void backspaceTokenSlowly();
   // A token put back is the one delivered last, so only the slot changes.
