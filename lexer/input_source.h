@@ -271,7 +271,8 @@ class InputSource {
   int scanEnd(const char* at);
   bool tokenOnPreviousLine() const;
   void scanNameRest();
-  int scanOperator(unsigned char first);
+  // Kept out of line, so that scanOperatorToken's common path needs no frame.
+  [[gnu::noinline]] int scanOperator(unsigned char first);
 
   // Invariant: the cursor stands in the block, at most on its terminating 0,
   // and every byte before it has been read; lookedAt_ is in the block and at
