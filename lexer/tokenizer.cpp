@@ -76,10 +76,11 @@ struct Continuations {
   std::array<unsigned char, 2> second{};
   std::array<int, 2> paired{};
 
-  // The token of the character and `next`, or 0 when they make none.
+  // The token of the character and `next`, or 0 when they make none. An empty
+  // slot holds 0 in both arrays, so a 0 that follows finds 0 there, no token.
   constexpr int pairedWith(unsigned char next) const {
     for (std::size_t slot = 0; slot < second.size(); ++slot) {
-      if (second[slot] != 0 && second[slot] == next) return paired[slot];
+      if (second[slot] == next) return paired[slot];
     }
     return 0;
   }
