@@ -14,6 +14,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace solvane {
 
 // The byte values from first to last, both included.
@@ -50,18 +54,28 @@ inline Bytes loadTail(const char* at, const char* end) {
   return bytes;
 }
 
-// Bit k is the top bit of byte k of `bytes`, counted from the lowest, in the
-// processor's byte order: the multiplication moves each byte's top bit to its
-// place in the highest byte, and no two of them meet.
-inline unsigned topBits(uint64_t bytes) {
-  return static_cast<unsigned>(((bytes & 0x8080808080808080) * 0x0002040810204081) >> 56);
+// Bit k is the top bit of byte k of `marked`, counted from the lowest. The
+// processor's own instruction for it, where it has one, takes one step where the
+// multiplication takes a dozen; the multiplication moves each byte's top bit to
+// its place in the highest byte of a half, and no two of them meet.
+inline unsigned topBits(Bytes marked) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marked)));
+#else
+  static_assert(std::endian::native == std::endian::little);
+  std::array<uint64_t, 2> halves;
+  std::memcpy(halves.data(), &marked, sizeof marked);
+  const auto gather = [](uint64_t half) {
+    return static_cast<unsigned>(((half & 0x8080808080808080) * 0x0002040810204081) >> 56);
+  };
+  return gather(halves[0]) | gather(halves[1]) << 8;
+#endif
 }
 
 // The first byte from `at` on that is in `Ranges`, which hold 0. The block
 // ends at the 0 at `end`, and no byte after it is read.
 template <const auto& Ranges>
 const char* findByteIn(const char* at, const char* end) {
-  static_assert(std::endian::native == std::endian::little);
   for (;; at += kBytesAtOnce) {
     Bytes bytes;
     if (end - at >= kBytesAtOnce - 1) {
@@ -69,14 +83,29 @@ const char* findByteIn(const char* at, const char* end) {
     } else {
       bytes = loadTail(at, end);
     }
-    const Bytes marked = inRanges<Ranges>(bytes);
     // One bit a byte, from the top bit of each, so that one branch tells
     // whether any byte was found and none where in the 16 it stands.
-    std::array<uint64_t, 2> halves;
-    std::memcpy(halves.data(), &marked, sizeof marked);
-    const unsigned found = topBits(halves[0]) | topBits(halves[1]) << 8;
+    const unsigned found = topBits(inRanges<Ranges>(bytes));
     if (found != 0) return at + std::countr_zero(found);
   }
+}
+
+// The first byte from `at` on that is no space. A line's indentation is the
+// common run of them, mostly 2 to 10 long, so 8 are passed over in one step
+// where the block holds them: a step a byte costs a branch on each. The 0 at
+// the block's `end` may be read, as it is no space, but no byte after it.
+inline const char* skipSpaces(const char* at, const char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr uint64_t kSpaces = 0x2020202020202020;
+  constexpr std::ptrdiff_t kStep = sizeof kSpaces;
+  for (; end - at >= kStep - 1; at += kStep) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    // The lowest byte that differs from a space is the first in the source.
+    if (const uint64_t others = bytes ^ kSpaces) return at + std::countr_zero(others) / 8;
+  }
+  while (*at == ' ') ++at;
+  return at;
 }
 
 }  // namespace solvane

@@ -39,7 +39,7 @@ void InputSource::reportError(std::string_view messageText, int contextFlag) {
 std::string InputSource::chunkShown() const {
   if (readerEnded_) return diagnostics::kNoLine;
   if (!blockInHand_) return "";
-  const int64_t seen = std::max(positionOf(lookedAt_), positionOf(cursor_) - 1);
+  const int64_t seen = std::max(lookedAt_ - block_, cursor_ - block_ - 1);
   const std::string_view chunk =
       lineReader_.chunkAt(static_cast<std::size_t>(std::max<int64_t>(seen, 0)));
   return std::string(chunk.substr(0, chunk.find('\0')));

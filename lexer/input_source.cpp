@@ -4,6 +4,7 @@
 #include "lexer/input_source.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "lexer/byte_runs.h"
@@ -37,10 +38,7 @@ void InputSource::initSource(LineReader reader, MessageSink sink) {
   startText(nullptr, 0);
   pushedToken_ = 0;
   lastToken_ = 0;
-  lineStart_ = 0;
-  previousLineStart_ = 0;
-  tokenStart_ = 0;
-  tokenEnd_ = 0;
+  lineStart_ = previousLineStart_ = tokenStart_ = tokenEnd_ = positionOf(block_);
   reports_.clear();
 }
 
@@ -70,9 +68,10 @@ bool InputSource::nextBlock() {
   }
   // The reader may reuse the block's memory for the next.
   if (!tokenText_.empty()) keepText();
-  rebasePositions(positionOf(cursor_));
+  const int64_t endOfBlock = positionOf(cursor_);
   const std::string_view block = lineReader_.nextBlock();
   block_ = blockEnd_ = cursor_ = lookedAt_ = block.empty() ? kNoText : block.data();
+  rebasePositions(positionOf(block_) - endOfBlock);
   if (block.empty()) {
     atEnd_ = readerEnded_ = true;
     blockInHand_ = false;
@@ -84,15 +83,13 @@ bool InputSource::nextBlock() {
 }
 
 void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
-  keepText();
-  textBuffer_.append(bytes, size);
-  tokenText_ = textBuffer_;
+  std::memcpy(growText(size), bytes, size);
 }
 
-void InputSource::keepText() {
-  if (textInBuffer()) return;
-  textBuffer_.assign(tokenText_);
-  tokenText_ = textBuffer_;
+void InputSource::moveTextToBuffer() {
+  const std::string_view text = tokenText_;
+  tokenText_ = {textBuffer_.data(), 0};
+  if (!text.empty()) std::memcpy(growText(text.size()), text.data(), text.size());
 }
 
 // The slow end of a name, one that runs into the next block, which the
@@ -139,32 +136,48 @@ void InputSource::scanHex() {
 // A literal ends at its closing quote on the same line. Backslash n is a
 // newline; a backslash before any other character stands for that character.
 // A literal left open ends before the newline that breaks it, which is read.
+// Most literals are plain, with the closing quote as the first byte that needs
+// care: they end here, without the frame that the loop over escapes and block
+// ends needs.
 int InputSource::scanString() {
+  const char* const end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
+  if (*end != '"') return scanStringFrom(end);
+  startText(cursor_, static_cast<std::size_t>(end - cursor_));
+  return closeString(end);
+}
+
+int InputSource::closeString(const char* quote) {
+  cursor_ = quote + 1;
+  canUnget_ = true;
+  tokenEnd_ = positionOf(cursor_);
+  return TK_STRING;
+}
+
+// The literal from the cursor on, whose first byte that needs care is `end`.
+int InputSource::scanStringFrom(const char* end) {
   startText(nullptr, 0);
-  for (;;) {
-    // The characters that need no care are taken in one run, and so are the
-    // closing quote and an escape that lie in the block.
-    const char* end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
-    if (end != cursor_) appendText(cursor_, end);
+  // The characters that need no care are taken in one run, and so are the
+  // closing quote and an escape that lie in the block.
+  for (;; end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_)) {
     if (*end == '"') {
-      cursor_ = end + 1;
-      canUnget_ = true;
-      tokenEnd_ = positionOf(cursor_);
-      return TK_STRING;
+      if (end != cursor_) appendText(cursor_, end);
+      return closeString(end);
     }
     const char escaped = end[0] == '\\' ? end[1] : '\0';
     if (escaped != '\0' && escaped != static_cast<char>(kNewline)) {
-      appendByte(escaped == 'n' ? static_cast<char>(kNewline) : escaped);
+      appendEscape(cursor_, end, escaped == 'n' ? static_cast<char>(kNewline) : escaped);
       cursor_ = end + 2;
       canUnget_ = true;
       continue;
     }
+    if (end != cursor_) appendText(cursor_, end);
     cursor_ = end;
     unsigned char c = getChar();
     if (c == '\\') {
       c = getChar();
       if (c != kNewline && c != 0) {
-        appendByte(c == 'n' ? static_cast<char>(kNewline) : static_cast<char>(c));
+        appendEscape(cursor_, cursor_,
+                     c == 'n' ? static_cast<char>(kNewline) : static_cast<char>(c));
         continue;
       }
     } else if (c == '"') {

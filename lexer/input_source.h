@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,6 +131,8 @@ class InputSource {
   friend class test::InputSourceProbe;
 
   unsigned char getCharSlowly();
+  int scanStringFrom(const char* end);
+  int closeString(const char* quote);
   bool nextBlock();
   void backspaceTokenSlowly();
   // A token put back is the one delivered last, so only the slot changes.
@@ -138,8 +141,11 @@ class InputSource {
     return std::exchange(pushedToken_, 0);
   }
 
-  // The position of a byte of the current block; see lineStart_.
-  int64_t positionOf(const char* at) const { return at - block_; }
+  // The position of a byte of the current block: its address as a number, so
+  // that taking one needs no load of where the block begins; see lineStart_.
+  static int64_t positionOf(const char* at) {
+    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(at));
+  }
   // The 0 that ends the block, as opposed to a NUL byte of the source, which is
   // a character.
   bool atBlockEnd(const char* at) const { return at == blockEnd_; }
@@ -184,13 +190,13 @@ class InputSource {
     lookAhead();
   }
 
-  // Makes the positions relative to the byte `blockEnd` of the current block,
-  // where the next block begins.
-  void rebasePositions(int64_t blockEnd) {
-    lineStart_ -= blockEnd;
-    previousLineStart_ -= blockEnd;
-    tokenStart_ -= blockEnd;
-    tokenEnd_ -= blockEnd;
+  // Moves the positions by `shift` along with the next block, which goes on
+  // where the block before it ended.
+  void rebasePositions(int64_t shift) {
+    lineStart_ += shift;
+    previousLineStart_ += shift;
+    tokenStart_ += shift;
+    tokenEnd_ += shift;
   }
 
   // The token's text is a piece of the current block while it can be, and is
@@ -206,9 +212,30 @@ class InputSource {
     }
     appendToBuffer(start, static_cast<std::size_t>(end - start));
   }
-  void appendByte(char byte) { appendToBuffer(&byte, 1); }
   void appendToBuffer(const char* bytes, std::size_t size);
-  void keepText();
+  // An escape ends the text's piece of the block: the run before it and the
+  // byte it stands for go on in the buffer without a call, as literals hold
+  // many.
+  void appendEscape(const char* runStart, const char* runEnd, char byte) {
+    const auto run = static_cast<std::size_t>(runEnd - runStart);
+    char* const room = growText(run + 1);
+    if (run != 0) std::memcpy(room, runStart, run);
+    room[run] = byte;
+  }
+  // Lengthens the text, which is then in the buffer, by `size` bytes, and
+  // returns where they go. The buffer only grows, and by twice what it needs,
+  // so that a text rarely waits for it.
+  char* growText(std::size_t size) {
+    keepText();
+    const std::size_t used = tokenText_.size();
+    if (textBuffer_.size() < used + size) textBuffer_.resize(2 * (used + size));
+    tokenText_ = {textBuffer_.data(), used + size};
+    return textBuffer_.data() + used;
+  }
+  void keepText() {
+    if (!textInBuffer()) moveTextToBuffer();
+  }
+  void moveTextToBuffer();
 
   // The tokenizer's steps. scanToken takes the common tokens and hands each
   // other kind to a function of its own, so that it stays small.
@@ -244,13 +271,14 @@ class InputSource {
   int scanEnd(const char* at);
   bool tokenOnPreviousLine() const;
   void scanNameRest();
-  int scanOperator(unsigned char first);
+  // Kept out of line, so that scanOperatorToken's common path needs no frame.
+  [[gnu::noinline]] int scanOperator(unsigned char first);
 
   // Invariant: the cursor stands in the block, at most on its terminating 0,
   // and every byte before it has been read; lookedAt_ is in the block and at
   // most the cursor; lineStart_ is the position just past the last newline
   // counted, which is before the cursor or the one under it. tokenText_ is a
-  // piece of the block, or all of textBuffer_.
+  // piece of the block, or the start of textBuffer_.
   LineReader lineReader_;
   // The bytes being read: the current block, or an empty text before the first
   // and after the last; the cursor is the next byte to read.
@@ -290,9 +318,10 @@ class InputSource {
   int32_t lastToken_ = 0;
   bool publicMode_ = false;
 
-  // Token locations, as positions relative to the current block's first byte.
-  // Those of earlier blocks are negative; a line may run through any number of
-  // blocks.
+  // Token locations, as positions (positionOf) of the current block, where
+  // those of earlier blocks stand before its first byte as if it followed
+  // them; only their differences mean anything, and a line may run through any
+  // number of blocks.
   int64_t lineStart_ = 0;  // the first byte of the line that lineNumber_ counts
   int64_t previousLineStart_ = 0;
   int64_t tokenStart_ = 0;  // the first byte of the token scanned last

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/input_source.h"
 #include "platform/platform.h"
@@ -75,10 +76,11 @@ struct Continuations {
   std::array<unsigned char, 2> second{};
   std::array<int, 2> paired{};
 
-  // The token of the character and `next`, or 0 when they make none.
+  // The token of the character and `next`, or 0 when they make none. An empty
+  // slot holds 0 in both arrays, so a 0 that follows finds 0 there, no token.
   constexpr int pairedWith(unsigned char next) const {
     for (std::size_t slot = 0; slot < second.size(); ++slot) {
-      if (second[slot] != 0 && second[slot] == next) return paired[slot];
+      if (second[slot] == next) return paired[slot];
     }
     return 0;
   }
@@ -129,12 +131,14 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 }  // namespace
 
 // Passes over the white space from `at` on in the current block, counting its
-// newlines, and returns the byte after it.
+// newlines, and returns the byte after it. The indentation after a newline is
+// passed over in one step.
 inline const char* InputSource::skipSpaceRun(const char* at) {
-  for (;; ++at) {
+  for (;;) {
     while (isSpace(static_cast<unsigned char>(*at))) ++at;
     if (*at != '\n') return at;
     countNewline(at);
+    at = skipSpaces(at + 1, blockEnd_);
   }
 }
 

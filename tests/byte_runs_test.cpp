@@ -1,6 +1,6 @@
 // The 16-byte search for the first byte of a class: every place of the byte
 // found, relative to the 16-byte steps and to the block's end, and bytes at the
-// edges of the class's ranges.
+// edges of the class's ranges; and the 8-byte skip of a run of spaces.
 #include "lexer/byte_runs.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,33 @@ TEST(ByteRunsTest, FindsANulByteBeforeTheEnd) {
   const std::string text(std::string(20, 'x') + '\0' + std::string(20, 'y'));
   const std::vector<char> block = blockOf(text);
   EXPECT_EQ(findByteIn<kMarks>(block.data() + 3, block.data() + text.size()), block.data() + 20);
+}
+
+// A run of spaces of every length ends at the first byte that is no space, a
+// tab and a 0 included, or at the block's end, wherever the run stands
+// relative to the 8-byte steps and to the end.
+TEST(ByteRunsTest, SkipsARunOfSpacesOfAnyLength) {
+  for (const std::string after : {"x", "\t ", "\n", ""}) {
+    for (std::size_t before = 0; before <= 3; ++before) {
+      for (std::size_t spaces = 0; spaces <= 20; ++spaces) {
+        for (const std::size_t trailing : {0, 1, 9}) {
+          const std::string text = std::string(before, 'a') + std::string(spaces, ' ') + after +
+                                   std::string(trailing, ' ');
+          const std::vector<char> block = blockOf(text);
+          const char* const start = block.data() + before;
+          const char* const end = block.data() + text.size();
+          const char* const expected = after.empty() ? start + spaces + trailing : start + spaces;
+          EXPECT_EQ(skipSpaces(start, end), expected) << before << " " << spaces << " " << trailing;
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteRunsTest, StopsAtANulByteAmongSpaces) {
+  const std::string text("   \0    ", 8);
+  const std::vector<char> block = blockOf(text);
+  EXPECT_EQ(skipSpaces(block.data(), block.data() + text.size()), block.data() + 3);
 }
 
 }  // namespace
