@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lexer/input_source.h"
 #include "output/module_writer.h"
@@ -63,12 +65,40 @@ int writeConstants(ModuleWriter& writer, const ConstantPool& pool) {
   return 0;
 }
 
-// The file gives the count first, so the definitions are walked twice rather
-// than keeping the entry points: a program of small public functions has one
-// per function, and keeping them would cost more memory than the walk costs time.
-int writeEntryPoints(ModuleWriter& writer, const Dictionary& root) {
-  writer.writeU32(countPublicFunctions(root));
-  writePublicFunctions(root, "", writer);
+// The file gives the count first. The walk keeps the entry points it meets, each
+// as its name's length and its address, so that the definitions, which are many
+// and scattered, are walked once; a program of more small public functions than
+// fit is walked again to write them, which costs time rather than memory.
+int writeEntryPoints(ModuleWriter& writer, const Dictionary& root, std::size_t keptBytes) {
+  std::string names;
+  std::vector<std::pair<uint32_t, uint32_t>> kept;
+  bool keeping = true;
+  uint32_t count = 0;
+  forEachEntryPoint(root, "", [&](std::string_view prefix, const Definition& function) {
+    ++count;
+    if (!keeping) return;
+    const std::size_t length = prefix.size() + function.name.size();
+    if (names.size() + length + (kept.size() + 1) * sizeof kept[0] > keptBytes) {
+      keeping = false;
+      std::string().swap(names);
+      decltype(kept)().swap(kept);
+      return;
+    }
+    names += prefix;
+    names += function.name;
+    kept.emplace_back(static_cast<uint32_t>(length), addressOf(function));
+  });
+  writer.writeU32(count);
+  if (!keeping) {
+    writePublicFunctions(root, "", writer);
+    return 0;
+  }
+  std::size_t start = 0;
+  for (const auto& [length, address] : kept) {
+    writer.writeCountedString(std::string_view(names).substr(start, length));
+    writer.writeU32(address);
+    start += length;
+  }
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // table of the public functions, written through a ModuleWriter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,11 @@ struct Dictionary;
 // ends the process with status 1 before anything is written.
 int writeCode(ModuleWriter& writer, const CodeBuffer& code, InputSource& source);
 int writeConstants(ModuleWriter& writer, const ConstantPool& pool);
-int writeEntryPoints(ModuleWriter& writer, const Dictionary& root);
+// The entry points are kept while they take at most `keptBytes`, so that the
+// definitions are walked once; past that they are walked again instead.
+inline constexpr std::size_t kEntryPointsKept = std::size_t{1} << 20;
+int writeEntryPoints(ModuleWriter& writer, const Dictionary& root,
+                     std::size_t keptBytes = kEntryPointsKept);
 
 uint32_t countPublicFunctions(const Dictionary& scope);
 void writePublicFunctions(const Dictionary& scope, const std::string& prefix, ModuleWriter& writer);

@@ -316,6 +316,25 @@ TEST_F(HandProgram, EntryPointsRunNewestFirstThenIntoChildrenNewestFirst) {
   EXPECT_EQ(countPublicFunctions(r), 1u);
 }
 
+// However little of the entry points fits to be kept, the table is the same:
+// kept whole, given up after the first, or never kept at all.
+TEST_F(HandProgram, TheEntryPointTableIsTheSameWhetherKeptOrWalkedAgain) {
+  Dictionary& b = function(root(), "b", 3, true);
+  function(b, "c", 5, true);
+  function(root(), "a", 1, true);
+  const Bytes expected = {
+      0x03, 0x00, 0x00, 0x00,                          // E = 3
+      0x01, 0x61, 0x01, 0x00, 0x00, 0x00,              // a at 1
+      0x01, 0x62, 0x03, 0x00, 0x00, 0x00,              // b at 3
+      0x03, 0x62, 0x40, 0x63, 0x05, 0x00, 0x00, 0x00,  // b@c at 5
+  };
+  for (const std::size_t kept : {kEntryPointsKept, std::size_t{12}, std::size_t{0}}) {
+    EXPECT_EQ(written([&](ModuleWriter& writer) { writeEntryPoints(writer, root(), kept); }),
+              expected)
+        << kept;
+  }
+}
+
 TEST_F(HandProgram, NamesakesInDifferentScopesAreQualifiedApart) {
   Dictionary& f = function(root(), "f", 1, false);
   function(f, "x", 2, true);
