@@ -34,30 +34,11 @@ ProcessResult shell(const std::string& script) {
   return runProcess("/bin/sh", {"-c", script});
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const char* const kGood = "$PUBLIC $FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
 const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
 
 class VarnoBuild : public ScratchFolder {
  protected:
-  // Every name in the folder: a file with its bytes, a link with where it points.
-  std::set<std::string> contents() const {
-    std::set<std::string> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      std::string name = entry.path().filename().string();
-      if (entry.is_symlink()) {
-        name += " -> " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_regular_file()) {
-        name += ": " + bytesOf(entry.path().string());
-      }
-      entries.insert(name);
-    }
-    return entries;
-  }
   // SolvaneCompile's module and listing of a source, for comparison.
   void compileWithSolvaneCompile(const std::string& source) const {
     const ProcessResult reference =
