@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +166,78 @@ TEST_F(VarnoBuild, WritesAnOutputThatIsNoRegularFileInPlace) {
   EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// Through /dev/stdout, /dev/fd/N and /proc/self/fd/N a pipe is written in
+// place: what these links hold for a pipe is no path.
+TEST_F(VarnoBuild, WritesAPipeNamedThroughADescriptorInPlace) {
+  const std::string source = write("shop.varno", kGood);
+  compileWithSolvaneCompile(source);
+  ASSERT_EQ(mkfifo(at("module.fifo").c_str(), 0600), 0);
+  const std::string build = std::string(SOLVANE_VARNO_PATH) + " build " + source;
+  const std::string toModule = " | cat > " + at("out.mod");
+  const std::vector<std::string> scripts = {
+      build + " -o /dev/stdout" + toModule,
+      build + " -o /dev/fd/3 3>&1 >/dev/null" + toModule,
+      "cat " + at("module.fifo") + " > " + at("out.mod") + " & " + build +
+          " -o /proc/self/fd/3 --listing /dev/stdout 3> " + at("module.fifo") + " | cat > " +
+          at("out.lst") + "; wait",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(at("out.lst"));
+    const ProcessResult result = shell("set -e; " + script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(bytesOf(at("out.mod")), bytesOf(at("expected.mod")));
+    if (fs::exists(at("out.lst"))) {
+      EXPECT_EQ(bytesOf(at("out.lst")), bytesOf(at("expected.lst")));
+    }
+  }
+}
+
+// Every name the system takes for an output is written: the temporary name,
+// longer than the output's, is cut to fit the folder. A longer name is the
+// system's to refuse.
+TEST_F(VarnoBuild, WritesAnOutputOfEveryNameTheSystemTakes) {
+  const std::string source = write("shop.varno", kGood);
+  compileWithSolvaneCompile(source);
+  const long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 16);
+  const std::set<std::string> before = contents();
+  for (long length = longest - 8; length <= longest + 1; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'm') + ".mod";
+    const ProcessResult result = varno({"build", source, "-o", at(name)});
+    if (length <= longest) {
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(bytesOf(at(name)), bytesOf(at("expected.mod")));
+      fs::remove(at(name));
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "varno: error: cannot write '" + at(name) + "': File name too long\n");
+    }
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+// A folder that takes no new file, where the output in it could be written
+// over: the message says that it is the folder.
+TEST_F(VarnoBuild, NamesTheFolderThatCannotHoldTheTemporaryFile) {
+  const std::string source = write("shop.varno", kGood);
+  fs::create_directory(at("shut"));
+  write("shut/shop.mod", "the old module");
+  fs::permissions(at("shut"), fs::perms(0555));
+  if (access(at("shut").c_str(), W_OK) == 0) {
+    fs::permissions(at("shut"), fs::perms(0755));
+    GTEST_SKIP() << "the folder takes new files all the same, as it does for root";
+  }
+  const ProcessResult result = varno({"build", source, "-o", at("shut/shop.mod")});
+  fs::permissions(at("shut"), fs::perms(0755));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "varno: error: cannot write '" + at("shut/shop.mod") + "': its folder '" +
+                            at("shut") + "' cannot hold a new file: Permission denied\n");
+  EXPECT_EQ(bytesOf(at("shut/shop.mod")), "the old module");
+}
+
 TEST_F(VarnoBuild, KeepsTheModeOfTheFileItReplacesAndGivesANewOneTheUsualMode) {
   const std::string source = write("shop.varno", kGood);
   write("shop.mod", "old");
@@ -176,7 +250,10 @@ TEST_F(VarnoBuild, KeepsTheModeOfTheFileItReplacesAndGivesANewOneTheUsualMode) {
   EXPECT_EQ(fs::status(at("new.mod")).permissions(), fs::perms(0640));
 }
 
-// Starts varno with the two signals at their default action, whatever the test
+// The signals that end a build from outside.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+
+// Starts varno with those signals at their default action, whatever the test
 // runner does with them, and its output thrown away.
 pid_t startVarno(const std::vector<std::string>& args) {
   std::vector<std::string> words = {SOLVANE_VARNO_PATH};
@@ -192,8 +269,7 @@ pid_t startVarno(const std::vector<std::string>& args) {
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  for (const int signal : kEndingSignals) sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
@@ -219,6 +295,9 @@ int waitFor(pid_t pid) {
 class InterruptedBuild : public VarnoBuild, public testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedBuild, RemovesItsTemporaryFiles) {
+  // SIGQUIT would leave a core dump in the folder.
+  const rlimit noCore = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
   const std::string source = write("shop.varno", kGood);
   write("shop.mod", "the old module");
   ASSERT_EQ(mkfifo(at("listing").c_str(), 0600), 0);
@@ -244,7 +323,7 @@ TEST_P(InterruptedBuild, RemovesItsTemporaryFiles) {
   EXPECT_EQ(contents(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBuild, testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBuild, testing::ValuesIn(kEndingSignals));
 
 struct RefusalCase {
   const char* output;   // in the folder of the source, shop.varno
@@ -290,7 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"-o shop.mod --listing link.lst", "ln -s shop.mod link.lst",
                     "refusing to write 'link.lst': it is also the module"},
         RefusalCase{"-o sub/new.mod --listing other/new.mod", "ln -s sub other",
-                    "refusing to write 'other/new.mod': it is also the module"}));
+                    "refusing to write 'other/new.mod': it is also the module"},
+        RefusalCase{"-o /dev/stderr", "true",
+                    "refusing to write '/dev/stderr': it is standard error"},
+        RefusalCase{"-o shop.mod --listing /dev/fd/2", "true",
+                    "refusing to write '/dev/fd/2': it is standard error"}));
 
 TEST_F(VarnoBuild, ReadsStandardInputForADash) {
   const std::string source = write("shop.varno", kGood);
