@@ -11,13 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -324,6 +327,155 @@ TEST_P(InterruptedBuild, RemovesItsTemporaryFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBuild, testing::ValuesIn(kEndingSignals));
+
+// Whether a file of the folder has a name that starts with `prefix`.
+bool holdsNameStartingWith(const std::string& folder, const std::string& prefix) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// A build whose outputs are complete under their temporary names and wait for
+// the lock on the module's folder, which the test holds.
+class BuildWaitingForTheLock : public VarnoBuild {
+ protected:
+  void SetUp() override {
+    VarnoBuild::SetUp();
+    source_ = write("shop.varno", kGood);
+    compileWithSolvaneCompile(source_);
+    write("shop.mod", "the old module");
+    fs::create_directory(at("listings"));
+    write("listings/shop.lst", "the old listing");
+    folder_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_, 0);
+    ASSERT_EQ(flock(folder_, LOCK_EX), 0);
+    pid_ =
+        startVarno({"build", source_, "-o", at("shop.mod"), "--listing", at("listings/shop.lst")});
+    ASSERT_GT(pid_, 0);
+    bool complete = false;
+    for (int tries = 0; tries < 1000 && !complete; ++tries) {
+      complete = holdsNameStartingWith(dir_, ".shop.mod.") &&
+                 holdsNameStartingWith(at("listings"), ".shop.lst.");
+      if (!complete) usleep(10000);
+    }
+    ASSERT_TRUE(complete);
+    // Long enough for a build that did not wait to have put both in place.
+    usleep(200000);
+  }
+  void TearDown() override {
+    if (folder_ >= 0) close(folder_);
+    if (pid_ > 0 && waitFor(pid_) == -1) {
+      kill(pid_, SIGKILL);
+      waitFor(pid_);
+    }
+    VarnoBuild::TearDown();
+  }
+  void releaseTheLock() {
+    close(folder_);
+    folder_ = -1;
+  }
+  // The wait status of the build, which then has ended.
+  int ended() {
+    const int status = waitFor(pid_);
+    pid_ = -1;
+    return status;
+  }
+
+  std::string source_;
+  int folder_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST_F(BuildWaitingForTheLock, PutsBothOutputsInPlaceOnceTheLockIsFree) {
+  int status = 0;
+  EXPECT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "the build did not wait for the lock";
+  EXPECT_EQ(bytesOf(at("shop.mod")), "the old module");
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), "the old listing");
+  releaseTheLock();
+  status = ended();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(bytesOf(at("shop.mod")), bytesOf(at("expected.mod")));
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), bytesOf(at("expected.lst")));
+  EXPECT_FALSE(holdsNameStartingWith(dir_, ".shop.mod."));
+  EXPECT_FALSE(holdsNameStartingWith(at("listings"), ".shop.lst."));
+}
+
+TEST_F(BuildWaitingForTheLock, EndsOnASignalLeavingEveryFileAsItWas) {
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = ended();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(bytesOf(at("shop.mod")), "the old module");
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), "the old listing");
+  EXPECT_FALSE(holdsNameStartingWith(dir_, ".shop.mod."));
+  EXPECT_FALSE(holdsNameStartingWith(at("listings"), ".shop.lst."));
+}
+
+// Two sources built at once, again and again, to one module and one listing,
+// and builds ended by a signal at any moment: the module and the listing in
+// place always come from one build of one source.
+class BuildsOfOnePair : public VarnoBuild {
+ protected:
+  void SetUp() override {
+    VarnoBuild::SetUp();
+    fs::create_directory(at("out"));
+    for (const std::string name : {"a", "b"}) {
+      std::string text;
+      for (int i = 0; i < 300; ++i) {
+        text += "$PUBLIC $FUNC " + name + std::to_string(i) + "(x) { $SAY(\"" + name +
+                "\" + x); } " + name + std::to_string(i) + ";\n";
+      }
+      const std::string source = write(name + ".varno", text);
+      const ProcessResult reference =
+          runProcess(SOLVANE_COMPILE_PATH, {source, at(name + ".mod"), at(name + ".lst")});
+      ASSERT_EQ(reference.status, 0) << reference.err;
+      pairs_.insert({bytesOf(at(name + ".mod")), bytesOf(at(name + ".lst"))});
+    }
+  }
+  pid_t startBuild(const std::string& name) {
+    return startVarno(
+        {"build", at(name + ".varno"), "-o", at("out/pair.mod"), "--listing", at("out/pair.lst")});
+  }
+  bool holdsOnePair() const {
+    return pairs_.contains({bytesOf(at("out/pair.mod")), bytesOf(at("out/pair.lst"))});
+  }
+
+  std::set<std::pair<std::string, std::string>> pairs_;
+};
+
+TEST_F(BuildsOfOnePair, TwoBuildsAtOnceLeaveTheOutputsOfOne) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t first = startBuild("a");
+    const pid_t second = startBuild("b");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitFor(first), 0);
+    EXPECT_EQ(waitFor(second), 0);
+    EXPECT_TRUE(holdsOnePair());
+  }
+}
+
+TEST_F(BuildsOfOnePair, ASignalAtAnyMomentLeavesTheOutputsOfOne) {
+  // The signals are spread over about the time of one whole build.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(waitFor(startBuild("a")), 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20101123);
+  std::uniform_int_distribution<int64_t> delay(0, took.count());
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t build = startBuild(round % 2 == 0 ? "b" : "a");
+    ASSERT_GT(build, 0);
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(build, SIGTERM);
+    const int status = waitFor(build);
+    EXPECT_TRUE(status == 0 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
+    EXPECT_TRUE(holdsOnePair());
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("out")), fs::directory_iterator()), 2);
+  }
+}
 
 struct RefusalCase {
   const char* output;   // in the folder of the source, shop.varno
