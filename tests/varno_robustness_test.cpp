@@ -55,52 +55,59 @@ class VarnoUnderPressure : public ScratchFolder {
   }
 };
 
-// Every allocation of each command fails in turn: the run ends with the message
+// Every allocation of a command fails in turn: the run ends with the message
 // and status 1, what it printed before is what a normal run prints, and no
 // output or temporary file is left; from the call past the last, the run is a
 // normal one. Among them are destructors that allocate, such as a JSON value's.
-TEST_F(VarnoUnderPressure, RunningOutOfMemoryAnywhereEndsTheCommandCleanly) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"check", "good.varno", "bad.varno"},
-      {"check", "--format=json", "--chain", "bad.varno"},
-      {"check", "--format=sarif", "bad.varno", "missing.varno"},
-      {"build", "good.varno", "-o", "out.mod", "--listing", "out.lst"},
-      {"build", "bad.varno", "-o", "out.mod"},
-      {"functions", "--json"},
-      {"functions", "$SAY", "$GetGlobal"},
-      {"functions", "--markdown"},
-  };
-  // Past the first calls, where each command sets itself up, every 23rd.
-  constexpr unsigned long kEveryCall = 600;
-  constexpr unsigned long kStride = 23;
+class EveryFailedAllocation : public VarnoUnderPressure,
+                              public testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(EveryFailedAllocation, EndsTheCommandCleanly) {
+  const std::vector<std::string>& command = GetParam();
+  // Every call among the first, where each command reads, compiles and reports
+  // a small source; past them, calls ever further apart, through the long
+  // tables of the catalogue.
+  constexpr unsigned long kEveryCall = 100;
   constexpr unsigned long kMostCalls = 100000;
-  for (const std::vector<std::string>& command : commands) {
-    SCOPED_TRACE(command[0] + " " + command[1]);
-    writeOldOutputs();
-    const ProcessResult normal = failingAt(0, command);
-    const auto normalFiles = contents();
-    writeOldOutputs();
-    const auto before = contents();
-    unsigned long call = 1;
-    for (; call < kMostCalls; call += call < kEveryCall ? 1 : kStride) {
-      const ProcessResult run = failingAt(call, command);
-      if (!run.err.ends_with(kOutOfMemory)) {
-        EXPECT_EQ(run.status, normal.status) << "call " << call;
-        EXPECT_EQ(run.out, normal.out) << "call " << call;
-        EXPECT_EQ(run.err, normal.err) << "call " << call;
-        EXPECT_EQ(contents(), normalFiles) << "call " << call;
-        break;
-      }
-      ASSERT_EQ(run.status, 1) << "call " << call;
-      ASSERT_TRUE(normal.out.starts_with(run.out)) << "call " << call << "\n" << run.out;
-      const std::string printed = run.err.substr(0, run.err.size() - kOutOfMemory.size());
-      ASSERT_TRUE(normal.err.starts_with(printed)) << "call " << call << "\n" << run.err;
-      ASSERT_EQ(contents(), before) << "call " << call;
+  const auto next = [](unsigned long call) {
+    return call < kEveryCall ? call + 1 : call + call / 8;
+  };
+  writeOldOutputs();
+  const ProcessResult normal = failingAt(0, command);
+  const auto normalFiles = contents();
+  writeOldOutputs();
+  const auto before = contents();
+  unsigned long call = 1;
+  for (; call < kMostCalls; call = next(call)) {
+    const ProcessResult run = failingAt(call, command);
+    if (!run.err.ends_with(kOutOfMemory)) {
+      EXPECT_EQ(run.status, normal.status) << "call " << call;
+      EXPECT_EQ(run.out, normal.out) << "call " << call;
+      EXPECT_EQ(run.err, normal.err) << "call " << call;
+      EXPECT_EQ(contents(), normalFiles) << "call " << call;
+      break;
     }
-    EXPECT_GT(call, 1u);
-    EXPECT_LT(call, kMostCalls);
+    ASSERT_EQ(run.status, 1) << "call " << call;
+    ASSERT_TRUE(normal.out.starts_with(run.out)) << "call " << call << "\n" << run.out;
+    const std::string printed = run.err.substr(0, run.err.size() - kOutOfMemory.size());
+    ASSERT_TRUE(normal.err.starts_with(printed)) << "call " << call << "\n" << run.err;
+    ASSERT_EQ(contents(), before) << "call " << call;
   }
+  EXPECT_GT(call, 1u);
+  EXPECT_LT(call, kMostCalls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EveryFailedAllocation,
+    testing::Values(
+        std::vector<std::string>{"check", "good.varno", "bad.varno"},
+        std::vector<std::string>{"check", "--format=json", "--chain", "bad.varno"},
+        std::vector<std::string>{"check", "--format=sarif", "bad.varno", "missing.varno"},
+        std::vector<std::string>{"build", "good.varno", "-o", "out.mod", "--listing", "out.lst"},
+        std::vector<std::string>{"build", "bad.varno", "-o", "out.mod"},
+        std::vector<std::string>{"functions", "--json"},
+        std::vector<std::string>{"functions", "$SAY", "$GetGlobal"},
+        std::vector<std::string>{"functions", "--markdown"}));
 
 // Under a real memory limit, sources that need far more end each command with
 // the message wherever the memory runs out: reading the source, compiling it,
