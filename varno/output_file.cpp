@@ -204,8 +204,8 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::create(std::string& error) {
-  // Through /dev/stdout or /dev/fd/N the name of a pipe is no path, but the
-  // system opens it.
+  // Asked of the name as given: through /dev/stdout or /dev/fd/N the link of a
+  // pipe holds no path, but the system opens it.
   struct stat named;
   if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
     inPlace_ = true;
@@ -217,10 +217,6 @@ bool OutputFile::create(std::string& error) {
   }
   struct stat existing;
   const bool exists = stat(target_.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    inPlace_ = true;
-    return true;
-  }
   std::string name = temporaryName(target_);
   removeTemporariesOnExit();
   int file;
