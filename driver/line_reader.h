@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lexer/chunk_reader.h"
+#include "lexer/line_reader.h"
 
 namespace solvane {
 

@@ -2,8 +2,6 @@
 // comments, getToken adds the one-token pushback, nextToken also swallows
 // directives and applies "#PUBLIC". The first character of a token says by one
 // table what it begins.
-#include "lexer/tokenizer.h"
-
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/input_source.h"
+#include "lexer/token_codes.h"
 #include "platform/platform.h"
 
 namespace solvane {
@@ -19,6 +18,7 @@ namespace solvane {
 namespace {
 
 constexpr const char* kBackspaceError = "Internal error in backspaceToken";
+constexpr const char* kNoInput = "No input specified";
 
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
@@ -129,6 +129,23 @@ constexpr std::array<Start, 256> makeStarts() {
 constexpr std::array<Start, 256> kStarts = makeStarts();
 
 }  // namespace
+
+void InputSource::initSource(LineReader reader, MessageSink sink) {
+  startReading(std::move(reader));
+  messageSink = std::move(sink);
+  pushedToken_ = 0;
+  lastToken_ = 0;
+  diagnostics_.clear();
+}
+
+void InputSource::reportError(std::string_view messageText, int contextFlag) {
+  diagnostics_.report(messageSink, messageText, contextFlag != 0,
+                      {tokenLocation(), lineNumber_, tokenText_, chunkShown()});
+}
+
+void InputSource::reportNoInput() {
+  reportError(kNoInput, 0);
+}
 
 // Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it. The indentation after a newline is
