@@ -34,7 +34,7 @@ class InputSource final : public SourceCharacters {
   int getToken();
   // The parser's only token reader, and the one token of look-ahead. The parser
   // puts back a token at almost every step, so a token put back is taken again
-  // without a call.
+  // at once, without a scan.
   int nextToken() {
     if (pushedToken_ == 0) return scanToken(true);
     return takePushedToken(true);
@@ -145,7 +145,7 @@ class InputSource final : public SourceCharacters {
   int scanEnd(const char* at);
   bool tokenOnPreviousLine() const;
   void scanNameRest();
-  // Kept out of line, so that scanOperatorToken's common path needs no frame.
+  // Kept out of line; tests/bench/NOTES.md tells why.
   [[gnu::noinline]] int scanOperator(unsigned char first);
 
   int32_t numberValue_ = 0;

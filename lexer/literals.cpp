@@ -20,9 +20,8 @@ constexpr std::array<ByteRange, 4> kPlainRunEnds{{{'"', '"'}, {'\\', '\\'}, {'\n
 
 }  // namespace
 
-// The slow end of a name, one that runs into the next block, which the
-// tokenizer reaches by a tail call: kept apart from it, it leaves the common
-// scan of a name a function that calls nothing and so saves no registers.
+// The end of a name that runs into the next block, whose text is gathered
+// across the blocks; a name that lies in one block ends in scanName.
 int InputSource::scanNameAcrossBlocks() {
   scanNameRest();
   return finished(TK_NAME);
@@ -65,8 +64,8 @@ void InputSource::scanHex() {
 // newline; a backslash before any other character stands for that character.
 // A literal left open ends before the newline that breaks it, which is read.
 // Most literals are plain, with the closing quote as the first byte that needs
-// care: they end here, without the frame that the loop over escapes and block
-// ends needs.
+// care: they end here, and only the others go on to the loop over escapes and
+// block ends.
 int InputSource::scanString() {
   const char* const end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
   if (*end != '"') return scanStringFrom(end);

@@ -209,16 +209,12 @@ SourceLocation InputSource::tokenLocation() const {
 }
 
 // Recognises the next token from characters. The common tokens are taken
-// here or by a function that ends the scan, with no call that returns here, so
-// that this stays a short path; comments and directives are passed over by
-// scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
-// applied.
+// here or by the function for their kind, which ends the scan; comments are
+// passed over by scanRareToken, and with `passDirectives` also directives,
+// whose "#PUBLIC" is applied.
 int InputSource::scanToken(bool passDirectives) {
-  // Most tokens follow another after no space or one. The one is passed over
-  // by a branch: predicted, it lets the processor read on at once, where a
-  // step without a branch would make every token wait for the byte before it.
-  // Only a longer run, such as a line end and the indentation after it, needs
-  // the loop.
+  // Most tokens follow another after no space or one; only a longer run,
+  // such as a line end and the indentation after it, needs the loop.
   const char* at = cursor_;
   if (*at == ' ') ++at;
   if (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) at = skipSpaceRun(at);
@@ -286,8 +282,8 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
   }
 }
 
-// A name that lies in one block, as most do, is taken in one run without a
-// call.
+// A name that lies in one block, as most do, is taken in one run; one that
+// runs into the next block goes on in scanNameAcrossBlocks.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
@@ -322,7 +318,8 @@ int InputSource::scanStringToken(const char* at) {
 }
 
 // An operator whose next byte is none that needs care lies in the block and
-// has at most two characters, so it is taken here without a call.
+// has at most two characters, so it is taken here; scanOperator takes the
+// comparisons, which may have three, and an operator at the end of a block.
 int InputSource::scanOperatorToken(const char* at) {
   startToken(at);
   const unsigned char first = static_cast<unsigned char>(*at);
