@@ -85,9 +85,9 @@ def commands(args):
 def timed(argv):
     """The wall seconds and minor page faults of one run of argv. (The peak
     resident memory that wait4 reports counts the spawning process's own.)"""
+    program = argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0])
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0]), argv,
-                         os.environ, file_actions=QUIET)
+    pid = os.posix_spawn(program, argv, os.environ, file_actions=QUIET)
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
