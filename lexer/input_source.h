@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "lexer/comment_listener.h"
 #include "lexer/diagnostics.h"
 #include "lexer/keyword_index.h"
 #include "lexer/line_reader.h"
@@ -67,6 +68,9 @@ class InputSource final : public SourceCharacters {
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
+  // Told about every comment passed over while set; none by default, and
+  // initSource leaves it alone.
+  void setCommentListener(CommentListener* listener) { comments_ = listener; }
 
   // Diagnostics.
   void reportError(std::string_view messageText, int contextFlag);
@@ -147,10 +151,14 @@ class InputSource final : public SourceCharacters {
   void scanNameRest();
   // Kept out of line; tests/bench/NOTES.md tells why.
   [[gnu::noinline]] int scanOperator(unsigned char first);
+  // Passes over a comment whose "//" was read; a listener, if any, is told.
+  void passComment();
+  [[gnu::cold]] void passCommentToListener();
 
   int32_t numberValue_ = 0;
   static constexpr KeywordIndex kNoKeywords{};
   const KeywordIndex* keywords_ = &kNoKeywords;
+  CommentListener* comments_ = nullptr;
   // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
   // delivers again at once, or one of the two put back that need more care, a
   // directive and a bad token (which reads as TK_END).
