@@ -94,6 +94,9 @@ class Recorder : public CommentListener {
   // Names: a name resolved to `definition`, and of the variables, each read and
   // each assignment ("=#" is `numeric`) with the value assigned.
   virtual void resolvedName(const Definition& /*definition*/, const SourceLocation& /*name*/) {}
+  // A name resolved as above that was written with qualifiers, such as "f@g".
+  virtual void resolvedQualifiedName(const Definition& /*definition*/, std::string_view /*written*/,
+                                     const SourceLocation& /*name*/) {}
   virtual void readVariable(const Definition& /*variable*/, const SourceLocation& /*name*/) {}
   virtual void wroteVariable(const Definition& /*variable*/, const SourceLocation& /*name*/,
                              const Value& /*value*/, bool /*numeric*/) {}

@@ -9,6 +9,7 @@
 #include "compiler/recorder.h"
 #include "lexer/tokenizer.h"
 #include "program/code_buffer.h"
+#include "program/name_table.h"
 #include "program/symbol_table.h"
 
 namespace solvane {
@@ -43,6 +44,10 @@ void Parser::setRecorder(Recorder* recorder) {
 void Parser::recordResolved(const Definition& definition, bool inTerm) {
   const SourceLocation name = source_.tokenLocation();
   recorder_->resolvedName(definition, name);
+  if (const std::string_view written = source_.tokenText();
+      written.find(kQualifierSeparator) != std::string_view::npos) {
+    recorder_->resolvedQualifiedName(definition, written, name);
+  }
   if (inTerm && definition.isFrameVariable) recorder_->readVariable(definition, name);
   values_.push_back({{name, name}, ValueKind::Other, {}});
 }
