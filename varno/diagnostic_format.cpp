@@ -20,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, ReportFormat>, 3> kFormats = {{
 }};
 
 constexpr std::string_view kSeverity = "error";
+constexpr std::string_view kWarningSeverity = "warning";
 constexpr std::string_view kSarifVersion = "2.1.0";
 constexpr std::string_view kSarifSchema = "https://json.schemastore.org/sarif-2.1.0.json";
 constexpr std::string_view kToolName = "varno";
@@ -59,10 +60,18 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::string textLine(const SourceDiagnostic& error, std::string_view kind, std::string_view text) {
-  const SourceLocation& at = error.diagnostic.location;
-  return error.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+std::string textLine(const std::string& file, const SourceLocation& at, std::string_view kind,
+                     std::string_view text) {
+  return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
          std::string(kind) + ": " + oneLine(text) + "\n";
+}
+
+std::string textLine(const SourceDiagnostic& error, std::string_view kind, std::string_view text) {
+  return textLine(error.file, error.diagnostic.location, kind, text);
+}
+
+std::string_view severityOf(const SourceWarning& warning) {
+  return warning.asError ? kSeverity : kWarningSeverity;
 }
 
 // A URI reference to the file: a relative path stays relative, to the folder the
@@ -83,11 +92,34 @@ std::string artifactUri(std::string_view path) {
   return uri;
 }
 
-Json physicalLocation(const SourceDiagnostic& error) {
-  const SourceLocation& at = error.diagnostic.location;
-  return {{"artifactLocation", {{"uri", artifactUri(error.file)}}},
+Json physicalLocation(const std::string& file, const SourceLocation& at) {
+  return {{"artifactLocation", {{"uri", artifactUri(file)}}},
           {"region",
            {{"startLine", at.line}, {"startColumn", at.column}, {"endColumn", at.endColumn}}}};
+}
+
+Json physicalLocation(const SourceDiagnostic& error) {
+  return physicalLocation(error.file, error.diagnostic.location);
+}
+
+// The rules of the log: the compile error first, then each warning in the
+// catalogue's order.
+Json sarifRules() {
+  Json rules = Json::array({{{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}}});
+  for (const warnings::WarningInfo& info : warnings::kWarnings) {
+    rules.push_back({{"id", info.name}, {"shortDescription", {{"text", info.summary}}}});
+  }
+  return rules;
+}
+
+Json sarifResult(const SourceWarning& warning) {
+  const warnings::Warning& found = warning.warning;
+  return {{"ruleId", warnings::nameOf(found.kind)},
+          {"ruleIndex", static_cast<std::size_t>(found.kind) + 1},
+          {"level", severityOf(warning)},
+          {"message", {{"text", found.message}}},
+          {"locations",
+           Json::array({{{"physicalLocation", physicalLocation(warning.file, found.location)}}})}};
 }
 
 // The notes are the further lines of the compiler's report, all about the same
@@ -160,12 +192,33 @@ std::string formatJsonLine(const SourceDiagnostic& error) {
   return dumped(json) + "\n";
 }
 
-std::string formatSarif(std::span<const SourceDiagnostic> errors) {
+std::string formatText(const SourceWarning& warning) {
+  const std::string_view name = warnings::nameOf(warning.warning.kind);
+  const std::string flag =
+      warning.asError ? " [-Werror=" + std::string(name) + "]" : " [-W" + std::string(name) + "]";
+  return textLine(warning.file, warning.warning.location, severityOf(warning),
+                  warning.warning.message + flag);
+}
+
+std::string formatJsonLine(const SourceWarning& warning) {
+  const SourceLocation& at = warning.warning.location;
+  const Json json = {{"file", warning.file},
+                     {"line", at.line},
+                     {"column", at.column},
+                     {"endColumn", at.endColumn},
+                     {"severity", severityOf(warning)},
+                     {"message", warning.warning.message},
+                     {"rule", warnings::nameOf(warning.warning.kind)},
+                     {"notes", Json::array()}};
+  return dumped(json) + "\n";
+}
+
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const SourceWarning> warnings) {
   Json results = Json::array();
   for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
-  const Json rule = {{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}};
-  const Json driver = {
-      {"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", Json::array({rule})}};
+  for (const SourceWarning& warning : warnings) results.push_back(sarifResult(warning));
+  const Json driver = {{"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", sarifRules()}};
   const Json log = {
       {"version", kSarifVersion},
       {"$schema", kSarifSchema},
@@ -192,9 +245,19 @@ void DiagnosticReport::add(SourceDiagnostic error) {
   std::fwrite(text.data(), 1, text.size(), out_);
 }
 
+void DiagnosticReport::addWarning(SourceWarning warning) {
+  if (options_.format == ReportFormat::kSarif) {
+    collectedWarnings_.push_back(std::move(warning));
+    return;
+  }
+  const std::string text =
+      options_.format == ReportFormat::kText ? formatText(warning) : formatJsonLine(warning);
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
 void DiagnosticReport::finish() {
   if (options_.format != ReportFormat::kSarif) return;
-  const std::string log = formatSarif(collected_);
+  const std::string log = formatSarif(collected_, collectedWarnings_);
   std::fwrite(log.data(), 1, log.size(), out_);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lexer/location.h"
+#include "warnings/warning.h"
 
 namespace solvane::varno {
 
@@ -43,8 +44,25 @@ std::string formatText(const SourceDiagnostic& error, bool withNotes);
 // message and notes, on one line with its line end.
 std::string formatJsonLine(const SourceDiagnostic& error);
 
-// A SARIF 2.1.0 log with one run of varno and one result per error.
-std::string formatSarif(std::span<const SourceDiagnostic> errors);
+// A warning of one source; an error where -Werror makes it one.
+struct SourceWarning {
+  std::string file;
+  warnings::Warning warning;
+  bool asError = false;
+};
+
+// "FILE:LINE:COL: warning: MESSAGE [-WNAME]", or under -Werror
+// "FILE:LINE:COL: error: MESSAGE [-Werror=NAME]", with its line end.
+std::string formatText(const SourceWarning& warning);
+
+// As for an error, with the severity "warning" (or "error") and the warning's
+// name as the member rule.
+std::string formatJsonLine(const SourceWarning& warning);
+
+// A SARIF 2.1.0 log with one run of varno and one result per error and
+// warning, the warnings' names as their rules.
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const SourceWarning> warnings = {});
 
 // Writes the errors of a command to `out` in the form asked for: the text and
 // JSON forms error by error, the SARIF log, which holds them all, at the end.
@@ -52,12 +70,14 @@ class DiagnosticReport {
  public:
   DiagnosticReport(ReportOptions options, std::FILE* out);
   void add(SourceDiagnostic error);
+  void addWarning(SourceWarning warning);
   void finish();
 
  private:
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
+  std::vector<SourceWarning> collectedWarnings_;
 };
 
 }  // namespace solvane::varno

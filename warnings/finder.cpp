@@ -390,8 +390,8 @@ void WarningFinder::appliedOperator(int token, const SourceLocation& where, cons
   if ((left != nullptr && isNumeric(*left)) || isNumeric(right)) {
     const std::string numeric = std::string(op->text) + "#";
     warn(WarningKind::StringCompare, where,
-         quoted(op->text) + " compares texts, so \"9\" " + std::string(op->text) +
-             " \"10\" as texts do; write " + quoted(numeric) + " to compare numbers",
+         quoted(op->text) + " compares texts, not numbers: as texts, \"9\" is greater than " +
+             "\"10\"; write " + quoted(numeric) + " to compare numbers",
          Fix{where, where, numeric});
   }
 }
