@@ -143,10 +143,11 @@ int Parser::compileAtomicElement(int token) {
     case TK_STRING:
       compileStringLiterals();
       break;
-    case TK_NUMBER:
-      emitNumber(source_.numberValue());
-      if (recorder_ != nullptr) recordNumber();
+    case TK_NUMBER: {
+      const CountedText constant = emitNumber(source_.numberValue());
+      if (recorder_ != nullptr) recordNumber(constant);
       break;
+    }
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
       break;
@@ -168,19 +169,20 @@ int Parser::compileAtomicElement(int token) {
 // read last is copied before the look-ahead for another literal replaces it.
 void Parser::compileStringLiterals() {
   if (source_.nextCannotBeString()) {
-    emitConstant(source_.tokenText());
-    if (recorder_ != nullptr) recordLiteral(source_.tokenText(), true);
+    const CountedText constant = emitConstant(source_.tokenText());
+    if (recorder_ != nullptr) recordLiteral(constant);
     return;
   }
   // A look-ahead that finds no literal leaves the location at the token after,
   // so the literal is recorded as each part is read.
   joinedLiterals_ = source_.tokenText();
-  if (recorder_ != nullptr) recordLiteral(joinedLiterals_, true);
+  if (recorder_ != nullptr) recordLiteral({});
   while (accept(TK_STRING)) {
     joinedLiterals_ += source_.tokenText();
-    if (recorder_ != nullptr) recordLiteral(joinedLiterals_, false);
+    if (recorder_ != nullptr) recordLiteralPart();
   }
-  emitConstant(joinedLiterals_);
+  const CountedText constant = emitConstant(joinedLiterals_);
+  if (recorder_ != nullptr) values_.back().text = constant;
 }
 
 // A name as a term: a variable, a call, or the literals true and false where no
@@ -215,16 +217,18 @@ int Parser::compileNameTerm() {
   return 0;
 }
 
-void Parser::emitConstant(std::string_view text) {
-  pool_.emitFetchConstant(pool_.addConstant(text), code_);
+CountedText Parser::emitConstant(std::string_view text) {
+  const Constant constant = pool_.addConstant(text);
+  pool_.emitFetchConstant(constant, code_);
+  return constant.text;
 }
 
 // The constant of a number is its value in decimal, with a "-" when negative.
 // A small number met before takes the slot it was given then.
-void Parser::emitNumber(int32_t value) {
+CountedText Parser::emitNumber(int32_t value) {
   if (const Constant* known = numbers_.find(value)) {
     pool_.emitFetchConstant(*known, code_);
-    return;
+    return known->text;
   }
   std::array<char, std::numeric_limits<int32_t>::digits10 + 2> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
@@ -232,6 +236,7 @@ void Parser::emitNumber(int32_t value) {
       std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
   numbers_.remember(value, constant);
   pool_.emitFetchConstant(constant, code_);
+  return constant.text;
 }
 
 }  // namespace solvane

@@ -42,11 +42,12 @@ enum class ValueKind : uint8_t { Other, Literal, Number, NumericResult };
 
 // A value that an expression computes: an operand, an argument, an assigned or
 // tested value. `text` is a literal's text (adjacent literals joined) or a
-// number's constant text, its value in decimal; empty otherwise.
+// number's constant text, its value in decimal, which the constant pool keeps
+// for as long as the compilation lives; empty otherwise.
 struct Value {
   SourceSpan span;
   ValueKind kind = ValueKind::Other;
-  std::string text;
+  std::string_view text;
 };
 
 // A function declaration, told as soon as its name is read: `publicKeyword` is

@@ -44,7 +44,9 @@ void Parser::setRecorder(Recorder* recorder) {
 void Parser::recordResolved(const Definition& definition, bool inTerm) {
   const SourceLocation name = source_.tokenLocation();
   recorder_->resolvedName(definition, name);
+  // A qualified name is longer than the name of what it names.
   if (const std::string_view written = source_.tokenText();
+      written.size() > definition.name.size() &&
       written.find(kQualifierSeparator) != std::string_view::npos) {
     recorder_->resolvedQualifiedName(definition, written, name);
   }
@@ -153,23 +155,18 @@ void Parser::recordTerm() {
   values_.push_back({{here, here}, ValueKind::Other, {}});
 }
 
-// Adjacent literals are one: the first part is recorded as a term, and each
-// part after it extends it.
-void Parser::recordLiteral(std::string_view text, bool firstPart) {
-  const SourceLocation part = source_.tokenLocation();
-  if (firstPart) {
-    values_.push_back({{part, part}, ValueKind::Literal, std::string(text)});
-    return;
-  }
-  Value& literal = values_.back();
-  literal.span.last = part;
-  literal.text = text;
+void Parser::recordLiteral(std::string_view constant) {
+  const SourceLocation here = source_.tokenLocation();
+  values_.push_back({{here, here}, ValueKind::Literal, constant});
 }
 
-void Parser::recordNumber() {
-  recordTerm();
-  values_.back().kind = ValueKind::Number;
-  values_.back().text = std::to_string(source_.numberValue());
+void Parser::recordLiteralPart() {
+  values_.back().span.last = source_.tokenLocation();
+}
+
+void Parser::recordNumber(std::string_view constant) {
+  const SourceLocation here = source_.tokenLocation();
+  values_.push_back({{here, here}, ValueKind::Number, constant});
 }
 
 // The "(" stands below the value of the expression inside, which takes its place.
@@ -179,7 +176,7 @@ void Parser::recordParenthesized() {
   Value& parenthesized = values_.back();
   parenthesized.span.last = source_.tokenLocation();
   parenthesized.kind = inside.kind;
-  parenthesized.text = std::move(inside.text);
+  parenthesized.text = inside.text;
 }
 
 // The target's name stands below the value assigned.

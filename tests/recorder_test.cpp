@@ -47,7 +47,7 @@ std::string valueOf(const Value& value) {
           std::to_string(value.span.first.column) + ".." + std::to_string(value.span.last.line) +
           ":" + std::to_string(value.span.last.endColumn);
   if (value.kind == ValueKind::Literal || value.kind == ValueKind::Number) {
-    text += " \"" + value.text + "\"";
+    text += " \"" + std::string(value.text) + "\"";
   }
   return text;
 }

@@ -1,5 +1,6 @@
 #include "varno/diagnostic_format.h"
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -41,6 +42,13 @@ std::string dumped(const Json& json, int indent = -1) {
 }
 
 std::string oneLine(std::string_view text) {
+  // Most texts hold no control character and are taken whole.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7F;
+      })) {
+    return std::string(text);
+  }
   std::string line;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -192,12 +200,24 @@ std::string formatJsonLine(const SourceDiagnostic& error) {
   return dumped(json) + "\n";
 }
 
+// Built in one buffer, as a source may have a million warnings.
 std::string formatText(const SourceWarning& warning) {
-  const std::string_view name = warnings::nameOf(warning.warning.kind);
-  const std::string flag =
-      warning.asError ? " [-Werror=" + std::string(name) + "]" : " [-W" + std::string(name) + "]";
-  return textLine(warning.file, warning.warning.location, severityOf(warning),
-                  warning.warning.message + flag);
+  const SourceLocation& at = warning.warning.location;
+  std::string line;
+  line.reserve(warning.file.size() + warning.warning.message.size() + 64);
+  line += warning.file;
+  line += ':';
+  line += std::to_string(at.line);
+  line += ':';
+  line += std::to_string(at.column);
+  line += ": ";
+  line += severityOf(warning);
+  line += ": ";
+  line += oneLine(warning.warning.message);
+  line += warning.asError ? " [-Werror=" : " [-W";
+  line += warnings::nameOf(warning.warning.kind);
+  line += "]\n";
+  return line;
 }
 
 std::string formatJsonLine(const SourceWarning& warning) {
@@ -245,9 +265,9 @@ void DiagnosticReport::add(SourceDiagnostic error) {
   std::fwrite(text.data(), 1, text.size(), out_);
 }
 
-void DiagnosticReport::addWarning(SourceWarning warning) {
+void DiagnosticReport::addWarning(const SourceWarning& warning) {
   if (options_.format == ReportFormat::kSarif) {
-    collectedWarnings_.push_back(std::move(warning));
+    collectedWarnings_.push_back(warning);
     return;
   }
   const std::string text =

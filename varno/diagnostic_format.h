@@ -70,7 +70,7 @@ class DiagnosticReport {
  public:
   DiagnosticReport(ReportOptions options, std::FILE* out);
   void add(SourceDiagnostic error);
-  void addWarning(SourceWarning warning);
+  void addWarning(const SourceWarning& warning);
   void finish();
 
  private:

@@ -66,12 +66,12 @@ bool leavesBlock(std::string_view keyword) {
   return keyword == kw::kReturn || keyword == kw::kBreak || keyword == kw::kContinue;
 }
 
-std::string quoted(std::string_view text) {
+std::string quoted(std::string_view text, char quote = '\'') {
   std::string quoted;
   quoted.reserve(text.size() + 2);
-  quoted += '\'';
+  quoted += quote;
   quoted += text;
-  quoted += '\'';
+  quoted += quote;
   return quoted;
 }
 
@@ -133,7 +133,7 @@ void WarningFinder::declaredFunction(const FunctionDeclaration& declaration) {
 void WarningFinder::declaredParameter(const Definition&, const NameEntry& parameter, int,
                                       const SourceLocation& name,
                                       const SourceLocation* defaultValue) {
-  declaringParameters_.push_back({std::string(std::string_view(parameter.name)), name});
+  declaringParameters_.push_back({std::string_view(parameter.name), name});
   if (defaultValue == nullptr) return;
   const std::string parameterName(std::string_view(parameter.name));
   warn(WarningKind::UnusedDefault, name,
@@ -147,7 +147,7 @@ void WarningFinder::declaredLocal(const Definition&, const Definition& local,
   if (functions_.empty()) return;
   const int index = static_cast<int>(variables_.size());
   variables_.push_back(
-      {currentFunction(), std::string(std::string_view(local.name)), name, true, false, false, {}});
+      {currentFunction(), std::string_view(local.name), name, true, false, false, {}});
   variableIndex_[&local] = index;
   functions_.back().variables.push_back(index);
 }
@@ -185,7 +185,7 @@ void WarningFinder::closeFunction(const OpenFunction& open) {
     if (variable.local && !variable.unassignedReads.empty()) {
       warn(WarningKind::Uninitialized, variable.unassignedReads.front().name,
            name + " is read before any assignment gives it a value; assign it first, as in " +
-               quoted(variable.name + " = \"\";"));
+               quoted(std::string(variable.name) + " = \"\";"));
     }
     if (variable.read) continue;
     if (variable.local) {
@@ -370,8 +370,8 @@ void WarningFinder::labelled(std::string_view keyword, const SourceLocation& whe
   }
   if (!block.caseValues.insert(value->text).second) {
     warn(WarningKind::DuplicateCase, value->span.first,
-         "this $CASE has the value \"" + value->text +
-             "\" of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
+         "this $CASE has the value " + quoted(value->text, '"') +
+             " of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
              "change its value");
   }
 }
@@ -399,7 +399,7 @@ void WarningFinder::appliedOperator(int token, const SourceLocation& where, cons
 void WarningFinder::checkNumericOperand(const Value& operand, std::string_view operatorText) {
   if (operand.kind != ValueKind::Literal || isNumberText(operand.text)) return;
   warn(WarningKind::NumericText, operand.span.first,
-       "\"" + operand.text + "\" is not a number, but " + quoted(operatorText) +
+       quoted(operand.text, '"') + " is not a number, but " + quoted(operatorText) +
            " takes numbers; write a number such as \"0\", or use a text operator");
 }
 
@@ -410,7 +410,8 @@ void WarningFinder::calledFunction(const Definition& function, const SourceLocat
   if (!access || access->fromLast >= arguments.size()) return;
   const Value& key = arguments[arguments.size() - 1 - access->fromLast];
   if (key.kind != ValueKind::Literal) return;
-  keyUses_.push_back({std::string(access->store), key.text, access->use, key.span.first});
+  keyUses_.push_back(
+      {std::string(access->store), std::string(key.text), access->use, key.span.first});
 }
 
 void WarningFinder::comment(const SourceLocation& where, std::string_view text, bool startsLine) {

@@ -80,7 +80,7 @@ class WarningFinder : public Recorder {
   };
   struct VariableRecord {
     int function;
-    std::string name;
+    std::string_view name;  // interned, for as long as the compilation lives
     SourceLocation at;
     bool local;
     bool read = false;
@@ -112,10 +112,10 @@ class WarningFinder : public Recorder {
     bool lastLeaves = false;  // its last statement leaves it
     bool afterJump = false;   // a $RETURN, $BREAK or $CONTINUE came last
     bool labelSeen = false;
-    std::unordered_set<std::string> caseValues;
+    std::unordered_set<std::string_view> caseValues;  // texts that the constant pool keeps
   };
   struct Parameter {
-    std::string name;
+    std::string_view name;
     SourceLocation at;
   };
 
