@@ -265,6 +265,41 @@ TEST(Warnings, TheExamplesGiveNone) {
   }
 }
 
+// Each warning's page shows a wrong example that earns that warning alone and a
+// right one that earns none.
+TEST(Warnings, ThePageGivesEachAWrongAndARightExample) {
+  // As varno check -Wall finds them in a run of one file.
+  const auto checked = [](const std::string& source) {
+    const WarningSettings settings = settingsOf({"-Wall"});
+    std::vector<FileWarnings> files;
+    files.push_back(findWarnings(source, settings));
+    addUnsetKeys(files, settings);
+    return std::move(files[0].warnings);
+  };
+  std::ifstream in(std::string(SOLVANE_SOURCE_DIR) + "/docs/warnings.md");
+  const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto example = [&page](std::size_t from, std::string_view label) {
+    const std::string opening = std::string(label) + ":\n```\n";
+    const std::size_t begin = page.find(opening, from) + opening.size();
+    return page.substr(begin, page.find("```", begin) - begin);
+  };
+  std::size_t sections = 0;
+  for (std::size_t at = page.find("\n### "); at != std::string::npos;
+       at = page.find("\n### ", at + 1)) {
+    ++sections;
+    const std::size_t nameStart = at + 5;
+    const std::string name = page.substr(nameStart, page.find('\n', nameStart) - nameStart);
+    std::vector<std::string> wrong;
+    for (const Warning& warning :
+         findWarnings(example(at, "Wrong"), settingsOf({"-Wall"})).warnings) {
+      wrong.push_back(std::string(nameOf(warning.kind)));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{name});
+    EXPECT_TRUE(checked(example(at, "Right")).empty()) << name;
+  }
+  EXPECT_EQ(sections, kWarnings.size());
+}
+
 // A key read in one file is set in another; a key of another store is another.
 TEST(Warnings, UnsetKeyLooksAtEveryFileOfTheRun) {
   const std::string reader =
