@@ -87,9 +87,9 @@ class Parser {
   int compileAtomicElement(int token);
   int compileNameTerm();
   void compileStringLiterals();
-  // Each hands back the constant's text, which the pool keeps.
-  CountedText emitConstant(std::string_view text);
-  CountedText emitNumber(int32_t value);
+  // Each hands back the constant's slot.
+  Constant emitConstant(std::string_view text);
+  Constant emitNumber(int32_t value);
 
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
@@ -193,9 +193,12 @@ class Parser {
   [[gnu::cold, gnu::noinline]] void recordTerm();
   // A literal with its constant's text; the parts of adjacent literals after
   // the first extend it.
-  [[gnu::cold, gnu::noinline]] void recordLiteral(std::string_view constant);
+  [[gnu::cold, gnu::noinline]] void recordLiteral(int32_t constant);
   [[gnu::cold, gnu::noinline]] void recordLiteralPart();
-  [[gnu::cold, gnu::noinline]] void recordNumber(std::string_view constant);
+  [[gnu::cold, gnu::noinline]] void recordNumber(int32_t constant);
+  // A value's text is looked up in the pool as it is told, since the pool's
+  // storage moves as it grows.
+  const Value& withText(Value& value) const;
   [[gnu::cold, gnu::noinline]] void recordParenthesized();
   [[gnu::cold, gnu::noinline]] void recordWrite(const Definition& variable, bool numeric);
   [[gnu::cold, gnu::noinline]] void recordCall(const Definition& function);

@@ -42,12 +42,14 @@ enum class ValueKind : uint8_t { Other, Literal, Number, NumericResult };
 
 // A value that an expression computes: an operand, an argument, an assigned or
 // tested value. `text` is a literal's text (adjacent literals joined) or a
-// number's constant text, its value in decimal, which the constant pool keeps
-// for as long as the compilation lives; empty otherwise.
+// number's constant text, its value in decimal, valid during the call that
+// tells it; empty otherwise. `constant` is then the text's slot in the
+// constant pool, else -1.
 struct Value {
   SourceSpan span;
   ValueKind kind = ValueKind::Other;
   std::string_view text;
+  int32_t constant = -1;
 };
 
 // A function declaration, told as soon as its name is read: `publicKeyword` is

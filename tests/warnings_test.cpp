@@ -290,8 +290,7 @@ TEST(Warnings, ThePageGivesEachAWrongAndARightExample) {
     const std::size_t nameStart = at + 5;
     const std::string name = page.substr(nameStart, page.find('\n', nameStart) - nameStart);
     std::vector<std::string> wrong;
-    for (const Warning& warning :
-         findWarnings(example(at, "Wrong"), settingsOf({"-Wall"})).warnings) {
+    for (const Warning& warning : checked(example(at, "Wrong"))) {
       wrong.push_back(std::string(nameOf(warning.kind)));
     }
     EXPECT_EQ(wrong, std::vector<std::string>{name});
