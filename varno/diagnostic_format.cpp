@@ -68,9 +68,9 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::string textLine(const std::string& file, const SourceLocation& at, std::string_view kind,
+std::string textLine(std::string_view file, const SourceLocation& at, std::string_view kind,
                      std::string_view text) {
-  return file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+  return std::string(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
          std::string(kind) + ": " + oneLine(text) + "\n";
 }
 
@@ -100,7 +100,7 @@ std::string artifactUri(std::string_view path) {
   return uri;
 }
 
-Json physicalLocation(const std::string& file, const SourceLocation& at) {
+Json physicalLocation(std::string_view file, const SourceLocation& at) {
   return {{"artifactLocation", {{"uri", artifactUri(file)}}},
           {"region",
            {{"startLine", at.line}, {"startColumn", at.column}, {"endColumn", at.endColumn}}}};

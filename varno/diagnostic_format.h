@@ -44,10 +44,11 @@ std::string formatText(const SourceDiagnostic& error, bool withNotes);
 // message and notes, on one line with its line end.
 std::string formatJsonLine(const SourceDiagnostic& error);
 
-// A warning of one source; an error where -Werror makes it one.
+// A warning of one source; an error where -Werror makes it one. It views the
+// file's name and the warning, which must outlive the report it is added to.
 struct SourceWarning {
-  std::string file;
-  warnings::Warning warning;
+  std::string_view file;
+  const warnings::Warning& warning;
   bool asError = false;
 };
 
