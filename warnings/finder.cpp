@@ -42,11 +42,22 @@ constexpr std::array<OperatorText, 18> kOperators = {{
     {TK_GE_NUM, ">=#", false},
 }};
 
-const OperatorText* operatorOf(int token) {
-  for (const OperatorText& op : kOperators) {
-    if (op.token == token) return &op;
+// The row of kOperators of each token code, or -1: every operator of every
+// expression is looked up.
+constexpr std::size_t kTokenCodes = 64;
+constexpr std::array<int8_t, kTokenCodes> kOperatorRows = [] {
+  std::array<int8_t, kTokenCodes> rows{};
+  rows.fill(-1);
+  for (std::size_t row = 0; row < kOperators.size(); ++row) {
+    rows[static_cast<std::size_t>(kOperators[row].token)] = static_cast<int8_t>(row);
   }
-  return nullptr;
+  return rows;
+}();
+
+const OperatorText* operatorOf(int token) {
+  const auto code = static_cast<std::size_t>(token);
+  if (code >= kTokenCodes || kOperatorRows[code] < 0) return nullptr;
+  return &kOperators[static_cast<std::size_t>(kOperatorRows[code])];
 }
 
 // What the numeric operators read as a number: the empty text, or an optional
