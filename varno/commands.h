@@ -18,6 +18,7 @@ int runBuild(std::span<char*> args);
 int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
 int runLsp(std::span<char*> args);
+int runRun(std::span<char*> args);
 
 // The commands in the order that `varno --help` lists them.
 std::span<const Command> commands();

@@ -1,0 +1,409 @@
+#include "machine/machine.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "machine/faults.h"
+#include "program/code_words.h"
+
+namespace solvane::machine {
+
+namespace {
+
+// The sub-ops of the stack and operator words.
+enum SubOp : uint32_t {
+  kNoop = 1,
+  kPop = 2,
+  kDup = 3,
+  kSwap = 17,
+  kOver = 18,
+  kPreCall = 216,
+  kJoin = 12,
+  kEqual = 13,
+  kNotEqual = 188,
+  kLess = 179,
+  kLessEqual = 180,
+  kGreater = 182,
+  kGreaterEqual = 183,
+  kAnd = 173,
+  kOr = 172,
+  kNot = 23,
+  kAdd = 157,
+  kSubtract = 11,
+  kMultiply = 10,
+  kDivide = 185,
+  kRemainder = 186,
+  kBitAnd = 176,
+  kBitOr = 174,
+  kBitXor = 175,
+  kNumberEqual = 14,
+  kNumberNotEqual = 187,
+  kNumberLess = 9,
+  kNumberLessEqual = 181,
+  kNumberGreater = 31,
+  kNumberGreaterEqual = 184,
+  kNegate = 196,
+  kNumeric = 334,
+};
+
+constexpr int64_t kMinNumber = std::numeric_limits<int32_t>::min();
+constexpr int64_t kMaxNumber = std::numeric_limits<int32_t>::max();
+
+std::string_view numberFault(NumberKind kind) {
+  return kind == NumberKind::kNotNumber ? faults::kNotNumber : faults::kOutOfRange;
+}
+
+int32_t signExtend(uint32_t operand) {
+  return static_cast<int32_t>(operand << 8) >> 8;
+}
+
+// A text compared with another as unsigned bytes, a prefix before the longer
+// text; std::string_view compares so.
+int compareTexts(const Value& left, const Value& right) {
+  return left.text().compare(right.text());
+}
+
+}  // namespace
+
+Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer observer)
+    : program_(program), host_(host), maxSteps_(maxSteps), observer_(std::move(observer)) {
+  for (const SystemFunction& row : catalogue()) {
+    const auto subOp = static_cast<std::size_t>(row.subOp);
+    if (subOp >= systemFunctions_.size()) systemFunctions_.resize(subOp + 1);
+    if (systemFunctions_[subOp] == nullptr) systemFunctions_[subOp] = &row;
+  }
+}
+
+bool Machine::canPop(std::size_t count) {
+  if (count == 0 || stack_.size() > frame_.floor() + count) return true;
+  return fail(faults::kUnderflow);
+}
+
+bool Machine::push(Value value) {
+  if (value.size() > kTextLimit) return fail(faults::kTextTooLong);
+  if (heldBytes_ + value.size() + host_.heldBytes() > kMemoryLimit) {
+    return fail(faults::kMemoryLimit);
+  }
+  if (stack_.size() >= kStackLimit) return fail(faults::kStackOverflow);
+  heldBytes_ += value.size();
+  stack_.push_back(std::move(value));
+  return true;
+}
+
+bool Machine::replaceTop(std::size_t count, Value result) {
+  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
+  uint64_t popped = 0;
+  for (std::size_t index = stack_.size() - count; index < stack_.size(); ++index) {
+    popped += stack_[index].size();
+  }
+  if (heldBytes_ - popped + result.size() + host_.heldBytes() > kMemoryLimit) {
+    return fail(faults::kMemoryLimit);
+  }
+  if (stack_.size() - count >= kStackLimit) return fail(faults::kStackOverflow);
+  heldBytes_ += result.size() - popped;
+  if (count == 0) {
+    stack_.push_back(std::move(result));
+    return true;
+  }
+  stack_.resize(stack_.size() - count + 1);
+  stack_.back() = std::move(result);
+  return true;
+}
+
+bool Machine::slotIndex(uint32_t operand, std::size_t& index) {
+  const int64_t offset = signExtend(operand);
+  if (offset >= 0 && static_cast<uint64_t>(offset) <= frame_.params) {
+    index = frame_.fp - static_cast<std::size_t>(offset);
+    return true;
+  }
+  if (offset < 0 && -offset <= int64_t{frame_.locals}) {
+    index = frame_.fp + 1 + static_cast<std::size_t>(-offset);
+    return true;
+  }
+  return fail(faults::kOutsideFrame);
+}
+
+bool Machine::callSystem(const SystemFunction& function) {
+  const auto count = static_cast<std::size_t>(function.parameterCount);
+  if (!canPop(count)) return false;
+  const std::span<const Value> args(stack_.data() + stack_.size() - count, count);
+  if (!host_.answer(function, args, answer_, fault_)) return false;
+  Value result(answer_);
+  // The answer must fit before the call is reported.
+  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
+  uint64_t popped = 0;
+  for (const Value& arg : args) popped += arg.size();
+  if (heldBytes_ - popped + result.size() + host_.heldBytes() > kMemoryLimit) {
+    return fail(faults::kMemoryLimit);
+  }
+  if (stack_.size() - count >= kStackLimit) return fail(faults::kStackOverflow);
+  if (observer_) observer_({function.name, args, result.text()});
+  return replaceTop(count, std::move(result));
+}
+
+// Numeric operands are read left first, both before any other fault.
+bool Machine::operate(uint32_t subOp) {
+  const auto binary = [this](auto compute) {
+    if (!canPop(2)) return false;
+    const Value& left = stack_[stack_.size() - 2];
+    const Value& right = stack_.back();
+    return compute(left, right);
+  };
+  const auto numeric = [this, &binary](auto compute) {
+    return binary([this, &compute](const Value& left, const Value& right) {
+      if (left.numberKind() != NumberKind::kNumber) return fail(numberFault(left.numberKind()));
+      if (right.numberKind() != NumberKind::kNumber) return fail(numberFault(right.numberKind()));
+      return compute(int64_t{left.numberValue()}, int64_t{right.numberValue()});
+    });
+  };
+  const auto number = [this](int64_t value) {
+    if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
+    return replaceTop(2, Value::number(static_cast<int32_t>(value)));
+  };
+  const auto truth = [this](bool value) { return replaceTop(2, Value::truth(value)); };
+  const auto unaryNumber = [this](auto compute) {
+    if (!canPop(1)) return false;
+    const Value& operand = stack_.back();
+    if (operand.numberKind() != NumberKind::kNumber) return fail(numberFault(operand.numberKind()));
+    const int64_t value = compute(int64_t{operand.numberValue()});
+    if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
+    return replaceTop(1, Value::number(static_cast<int32_t>(value)));
+  };
+
+  switch (subOp) {
+    case kNoop:
+      return true;
+    case kPop:
+      if (!canPop(1)) return false;
+      heldBytes_ -= stack_.back().size();
+      stack_.pop_back();
+      return true;
+    case kDup:
+      // A frame always holds its signature above the result slot, so the top
+      // and the value below it exist; copying them pops nothing.
+      return push(stack_.back());
+    case kOver:
+      return push(stack_[stack_.size() - 2]);
+    case kSwap:
+      if (!canPop(2)) return false;
+      std::swap(stack_.back(), stack_[stack_.size() - 2]);
+      return true;
+    case kPreCall:
+      return push(Value());
+    case kJoin:
+      return binary([this](const Value& left, const Value& right) {
+        if (left.size() + right.size() > kTextLimit) return fail(faults::kTextTooLong);
+        std::string joined;
+        joined.reserve(left.size() + right.size());
+        joined.append(left.text()).append(right.text());
+        return replaceTop(2, Value(std::move(joined)));
+      });
+    case kEqual:
+      return binary([&](const Value& l, const Value& r) { return truth(l.text() == r.text()); });
+    case kNotEqual:
+      return binary([&](const Value& l, const Value& r) { return truth(l.text() != r.text()); });
+    case kLess:
+      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) < 0); });
+    case kLessEqual:
+      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) <= 0); });
+    case kGreater:
+      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) > 0); });
+    case kGreaterEqual:
+      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) >= 0); });
+    case kAnd:
+      return binary(
+          [&](const Value& l, const Value& r) { return truth(l.isTrue() && r.isTrue()); });
+    case kOr:
+      return binary(
+          [&](const Value& l, const Value& r) { return truth(l.isTrue() || r.isTrue()); });
+    case kNot:
+      return canPop(1) && replaceTop(1, Value::truth(!stack_.back().isTrue()));
+    case kAdd:
+      return numeric([&](int64_t l, int64_t r) { return number(l + r); });
+    case kSubtract:
+      return numeric([&](int64_t l, int64_t r) { return number(l - r); });
+    case kMultiply:
+      return numeric([&](int64_t l, int64_t r) { return number(l * r); });
+    case kDivide:
+      // Truncates toward zero; only -2147483648 / -1 leaves the range.
+      return numeric([&](int64_t l, int64_t r) {
+        return r == 0 ? fail(faults::kDivisionByZero) : number(l / r);
+      });
+    case kRemainder:
+      // Takes the sign of the left operand; -2147483648 % -1 is 0.
+      return numeric([&](int64_t l, int64_t r) {
+        return r == 0 ? fail(faults::kDivisionByZero) : number(l % r);
+      });
+    case kBitAnd:
+      return numeric([&](int64_t l, int64_t r) { return number(l & r); });
+    case kBitOr:
+      return numeric([&](int64_t l, int64_t r) { return number(l | r); });
+    case kBitXor:
+      return numeric([&](int64_t l, int64_t r) { return number(l ^ r); });
+    case kNumberEqual:
+      return numeric([&](int64_t l, int64_t r) { return truth(l == r); });
+    case kNumberNotEqual:
+      return numeric([&](int64_t l, int64_t r) { return truth(l != r); });
+    case kNumberLess:
+      return numeric([&](int64_t l, int64_t r) { return truth(l < r); });
+    case kNumberLessEqual:
+      return numeric([&](int64_t l, int64_t r) { return truth(l <= r); });
+    case kNumberGreater:
+      return numeric([&](int64_t l, int64_t r) { return truth(l > r); });
+    case kNumberGreaterEqual:
+      return numeric([&](int64_t l, int64_t r) { return truth(l >= r); });
+    case kNegate:
+      return unaryNumber([](int64_t value) { return -value; });
+    case kNumeric:
+      return unaryNumber([](int64_t value) { return value; });
+    default:
+      break;
+  }
+  if (subOp < systemFunctions_.size() && systemFunctions_[subOp] != nullptr) {
+    return callSystem(*systemFunctions_[subOp]);
+  }
+  return fail(faults::kUnknownOperation);
+}
+
+// One word at `pc`, which moves to the next; false on a fault or at the end of
+// the run, which `outcome` then holds.
+bool Machine::execute(uint32_t& pc, Outcome& outcome) {
+  const std::vector<uint32_t>& words = program_.words;
+  const uint32_t word = words[pc];
+  const uint32_t operand = operandOf(word);
+  switch (opcodeOf(word)) {
+    case kJump:
+      if (operand >= words.size()) return fail(faults::kJumpOutside);
+      pc = operand;
+      return true;
+    case kFetchConstant:
+      if (operand >= program_.constants.size()) return fail(faults::kNoConstant);
+      if (!push(program_.constants[operand])) return false;
+      ++pc;
+      return true;
+    case kJumpFalse: {
+      if (!canPop(1)) return false;
+      const bool jumps = !stack_.back().isTrue();
+      heldBytes_ -= stack_.back().size();
+      stack_.pop_back();
+      if (!jumps) {
+        ++pc;
+        return true;
+      }
+      if (operand >= words.size()) return fail(faults::kJumpOutside);
+      pc = operand;
+      return true;
+    }
+    case kStoreFP: {
+      std::size_t index;
+      if (!slotIndex(operand, index) || !canPop(1)) return false;
+      heldBytes_ -= stack_[index].size();
+      stack_[index] = std::move(stack_.back());
+      stack_.pop_back();
+      ++pc;
+      return true;
+    }
+    case kFetchFP: {
+      std::size_t index;
+      if (!slotIndex(operand, index) || !push(stack_[index])) return false;
+      ++pc;
+      return true;
+    }
+    case kOperate:
+      if (!operate(operand)) return false;
+      ++pc;
+      return true;
+    case kCall: {
+      if (calls_.size() + 1 >= kCallLimit) return fail(faults::kCallsTooDeep);
+      const std::optional<uint64_t> params = parameterCount(program_, operand);
+      if (!params) return fail(faults::kNoSignature);
+      const std::size_t top = stack_.size() - 1;
+      if (top < *params || top - *params <= frame_.floor()) return fail(faults::kUnderflow);
+      frame_.returnAddress = pc + 1;
+      calls_.push_back(frame_);
+      frame_ = {top, *params, 0, 0};
+      pc = operand;
+      return true;
+    }
+    case kReturn: {
+      const uint32_t locals = operand >> 12;
+      const uint32_t params = operand & 0xFFF;
+      if (locals != frame_.locals || params != frame_.params) return fail(faults::kReturnMismatch);
+      const std::size_t resultSlot = frame_.fp - static_cast<std::size_t>(frame_.params);
+      for (std::size_t index = resultSlot + 1; index < stack_.size(); ++index) {
+        heldBytes_ -= stack_[index].size();
+      }
+      stack_.resize(resultSlot + 1);
+      if (calls_.empty()) {
+        outcome.returned = true;
+        outcome.result = stack_.back().text();
+        return false;
+      }
+      frame_ = calls_.back();
+      calls_.pop_back();
+      pc = frame_.returnAddress;
+      return true;
+    }
+    case kAllocateLocals:
+      for (uint32_t count = 0; count < operand; ++count) {
+        if (!push(Value())) return false;
+      }
+      frame_.locals = operand;
+      ++pc;
+      return true;
+    default:
+      return fail(faults::kUnknownOpcode);
+  }
+}
+
+Outcome Machine::run(uint32_t address, std::span<const std::string> args) {
+  stack_.clear();
+  calls_.clear();
+  heldBytes_ = 0;
+  fault_ = {};
+  Outcome outcome;
+  outcome.address = address;
+  const std::optional<uint64_t> params = parameterCount(program_, address);
+  if (params && *params != args.size()) {
+    throw std::invalid_argument("the argument count differs from the signature's");
+  }
+  frame_ = {args.size(), params.value_or(0), 0, 0};
+  bool started = push(Value());
+  for (const std::string& arg : args) started = started && push(Value(arg));
+  if (!started) {
+    outcome.fault = fault_;
+    return outcome;
+  }
+  if (!params) {
+    outcome.fault = faults::kNoSignature;
+    return outcome;
+  }
+
+  uint32_t pc = address;
+  const std::size_t codeSize = program_.words.size();
+  for (;;) {
+    if (pc >= codeSize) {
+      outcome.fault = faults::kPastTheEnd;
+      outcome.address = static_cast<uint32_t>(codeSize);
+      return outcome;
+    }
+    if (outcome.steps == maxSteps_) {
+      outcome.fault = faults::kStepLimit;
+      outcome.address = pc;
+      return outcome;
+    }
+    const uint32_t at = pc;
+    if (!execute(pc, outcome)) {
+      if (outcome.returned) {
+        ++outcome.steps;
+        return outcome;
+      }
+      outcome.fault = fault_;
+      outcome.address = at;
+      return outcome;
+    }
+    ++outcome.steps;
+  }
+}
+
+}  // namespace solvane::machine

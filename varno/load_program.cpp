@@ -1,0 +1,77 @@
+#include "varno/load_program.h"
+
+#include <cstdint>
+#include <span>
+
+#include "compiler/compilation.h"
+#include "output/module_reader.h"
+#include "program/symbol_table.h"
+#include "varno/compile_source.h"
+#include "varno/diagnostic_format.h"
+
+namespace solvane::varno {
+
+namespace {
+
+bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
+                std::string& error) {
+  Compilation compilation;
+  if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
+    error = formatText({std::string(path), std::move(*failure)}, false);
+    return false;
+  }
+  machine::Program& program = loaded.program;
+  program.words.assign(compilation.code.words, compilation.code.words + compilation.code.count);
+  for (uint32_t index = 0; index < compilation.pool.count(); ++index) {
+    program.constants.emplace_back(compilation.pool.text(index));
+  }
+  // Every function with code, public or not, in the order of the entry table.
+  forEachScope(*compilation.compiler.root, [&program](const Dictionary& scope,
+                                                      std::string_view prefix) {
+    for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+      if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
+      program.functions.push_back(
+          {std::string(prefix) + std::string(entry->name), static_cast<uint32_t>(entry->value)});
+    }
+  });
+  loaded.fromSource = true;
+  return true;
+}
+
+bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
+                std::string& error) {
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  Module module;
+  ReadError failure;
+  if (!readModule(view, module, failure)) {
+    error = "varno: error: damaged module file " + std::string(path) + ": " + failure.section +
+            " section, byte offset " + std::to_string(failure.offset) + ": " + failure.message +
+            "\n";
+    return false;
+  }
+  machine::Program& program = loaded.program;
+  program.words = std::move(module.words);
+  for (std::size_t index = 0; index < module.constants.size(); ++index) {
+    program.constants.emplace_back(module.constants[index]);
+  }
+  for (const EntryPoint entry : module.entryPoints) {
+    program.functions.push_back({std::string(entry.name), entry.address});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool loadProgram(std::string_view path, LoadedProgram& loaded, std::string& error) {
+  loaded = {};
+  std::string bytes;
+  std::string reason;
+  if (!readSource(path, bytes, reason)) {
+    error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
+    return false;
+  }
+  if (path.ends_with(kSourceExtension)) return loadSource(path, bytes, loaded, error);
+  return loadModule(path, bytes, loaded, error);
+}
+
+}  // namespace solvane::varno

@@ -1,0 +1,24 @@
+// The program that `varno run` and `varno test` run: a VARNO source compiled as
+// `varno build` compiles it, whose every function may be run, or a module read
+// and checked as SolvaneDump reads it, whose entry points may be run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "machine/program.h"
+
+namespace solvane::varno {
+
+inline constexpr std::string_view kSourceExtension = ".varno";
+
+struct LoadedProgram {
+  machine::Program program;
+  bool fromSource = false;
+};
+
+// False with the lines to report in `error` (a source's error as `varno check`
+// prints it, or why a module cannot be read) when there is nothing to run.
+bool loadProgram(std::string_view path, LoadedProgram& loaded, std::string& error);
+
+}  // namespace solvane::varno
