@@ -55,6 +55,12 @@ foreach(product greet.mod greet.lst shop/prices.mod shop/prices.lst combat.mod)
 endforeach()
 expect_missing(${WORK}/build/combat.lst)
 
+# Each transcript test is a CTest test of its own.
+run(transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure)
+expect_status(transcripts 0)
+expect_output(transcripts "Test #1: greet ")
+expect_output(transcripts "100% tests passed")
+
 run(rebuild ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(rebuild 0)
 expect_no_output(rebuild "Compiling VARNO script")
@@ -86,6 +92,13 @@ if(broken_status EQUAL 0)
 endif()
 expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet\n")
 expect_missing(${WORK}/broken/broken.mod)
+run(broken_transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/broken --output-on-failure)
+if(broken_transcripts_status EQUAL 0)
+  message(FATAL_ERROR "a transcript that differs passed:\n${broken_transcripts_output}")
+endif()
+expect_output(broken_transcripts "FAIL ${src}/broken-tests/greet_changed.vtest")
+expect_output(broken_transcripts "-$SAY(\"Good day, Ann\") = \"\"")
+expect_output(broken_transcripts "+$SAY(\"Hello, Ann\") = \"\"")
 
 run(too_new ${CMAKE_COMMAND} -S ${src} -B ${WORK}/too-new ${configure_args}
     -DGAME_COMPILER_VERSION=5.0)

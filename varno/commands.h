@@ -19,6 +19,7 @@ int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
 int runLsp(std::span<char*> args);
 int runRun(std::span<char*> args);
+int runTest(std::span<char*> args);
 
 // The commands in the order that `varno --help` lists them.
 std::span<const Command> commands();

@@ -62,7 +62,7 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
 
 }  // namespace
 
-bool loadProgram(std::string_view path, LoadedProgram& loaded, std::string& error) {
+bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error) {
   loaded = {};
   std::string bytes;
   std::string reason;
@@ -70,7 +70,7 @@ bool loadProgram(std::string_view path, LoadedProgram& loaded, std::string& erro
     error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
     return false;
   }
-  if (path.ends_with(kSourceExtension)) return loadSource(path, bytes, loaded, error);
+  if (isSource) return loadSource(path, bytes, loaded, error);
   return loadModule(path, bytes, loaded, error);
 }
 

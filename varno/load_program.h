@@ -17,8 +17,9 @@ struct LoadedProgram {
   bool fromSource = false;
 };
 
-// False with the lines to report in `error` (a source's error as `varno check`
-// prints it, or why a module cannot be read) when there is nothing to run.
-bool loadProgram(std::string_view path, LoadedProgram& loaded, std::string& error);
+// Compiles the file at `path` when `isSource`, else reads it as a module. False
+// with the lines to report in `error` (a source's error as `varno check` prints
+// it, or why a module cannot be read) when there is nothing to run.
+bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error);
 
 }  // namespace solvane::varno

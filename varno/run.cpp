@@ -180,7 +180,7 @@ int runRun(std::span<char*> args) {
 
   LoadedProgram loaded;
   std::string error;
-  if (!loadProgram(file, loaded, error)) {
+  if (!loadProgram(file, file.ends_with(kSourceExtension), loaded, error)) {
     std::fputs(error.c_str(), stderr);
     return 1;
   }
