@@ -21,7 +21,17 @@ uint32_t decimalLength(int32_t number) {
   return length;
 }
 
+// What std::string holds without allocating.
+constexpr std::size_t kShortText = 15;
+
 }  // namespace
+
+Value::Value(std::string text) : size_(text.size()) {
+  if (text.size() <= kShortText)
+    text_ = std::move(text);
+  else
+    shared_ = std::make_shared<const std::string>(std::move(text));
+}
 
 Value Value::number(int32_t number) {
   Value value;
@@ -47,8 +57,9 @@ void Value::writeText() const {
 // digits too large for 32 bits is a number out of range, however many leading
 // zeros it has.
 void Value::readNumber() const {
-  const std::string_view digits = std::string_view(text_).substr(text_.starts_with('-') ? 1 : 0);
-  if (text_.empty()) {
+  const std::string_view text = this->text();
+  const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+  if (text.empty()) {
     number_ = 0;
     kind_ = NumberKind::kNumber;
     return;
@@ -67,7 +78,7 @@ void Value::readNumber() const {
     magnitude = magnitude * 10 + (digit - '0');
     if (magnitude > kLimit) magnitude = kLimit + 1;
   }
-  const int64_t signedValue = digits.size() < text_.size() ? -magnitude : magnitude;
+  const int64_t signedValue = digits.size() < text.size() ? -magnitude : magnitude;
   if (signedValue < std::numeric_limits<int32_t>::min() ||
       signedValue > std::numeric_limits<int32_t>::max()) {
     kind_ = NumberKind::kOutOfRange;

@@ -2,10 +2,12 @@
 // every other is true. A value made by a numeric operation keeps its number and
 // writes its decimal text only when something reads the text, and a value read
 // as a number keeps what the reading found, so a loop of numeric operations
-// converts nothing twice.
+// converts nothing twice. A long text is shared by its copies, never changed,
+// so that fetching a variable costs no copy of its bytes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,14 +20,14 @@ enum class NumberKind : uint8_t { kUnread, kNumber, kNotNumber, kOutOfRange };
 class Value {
  public:
   Value() = default;
-  explicit Value(std::string text) : text_(std::move(text)), size_(text_.size()), hasText_(true) {}
-  explicit Value(std::string_view text) : Value(std::string(text)) {}
+  explicit Value(std::string text);
   // A number in canonical form: "-" for negatives, no leading zeros.
   static Value number(int32_t number);
   // "1" for true, the empty text for false.
   static Value truth(bool value) { return value ? Value(std::string(1, '1')) : Value(); }
 
   std::string_view text() const {
+    if (shared_) return *shared_;
     if (!hasText_) writeText();
     return text_;
   }
@@ -43,9 +45,10 @@ class Value {
   void writeText() const;
   void readNumber() const;
 
-  mutable std::string text_;
+  mutable std::string text_;  // a short text, which needs no memory of its own
+  std::shared_ptr<const std::string> shared_;
   mutable int32_t number_ = 0;
-  uint32_t size_ = 0;
+  std::size_t size_ = 0;
   mutable bool hasText_ = true;
   mutable NumberKind kind_ = NumberKind::kUnread;
 };

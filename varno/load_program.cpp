@@ -23,7 +23,7 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
   machine::Program& program = loaded.program;
   program.words.assign(compilation.code.words, compilation.code.words + compilation.code.count);
   for (uint32_t index = 0; index < compilation.pool.count(); ++index) {
-    program.constants.emplace_back(compilation.pool.text(index));
+    program.constants.emplace_back(std::string(compilation.pool.text(index)));
   }
   // Every function with code, public or not, in the order of the entry table.
   forEachScope(*compilation.compiler.root, [&program](const Dictionary& scope,
@@ -52,7 +52,7 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
   machine::Program& program = loaded.program;
   program.words = std::move(module.words);
   for (std::size_t index = 0; index < module.constants.size(); ++index) {
-    program.constants.emplace_back(module.constants[index]);
+    program.constants.emplace_back(std::string(module.constants[index]));
   }
   for (const EntryPoint entry : module.entryPoints) {
     program.functions.push_back({std::string(entry.name), entry.address});
