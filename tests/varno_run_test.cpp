@@ -94,6 +94,13 @@ TEST_F(VarnoRun, ModulesRunTheirEntryPointsAndFaultsNameTheAddress) {
   EXPECT_EQ(stopped.err, module + ": fault: step limit reached at address 4\n");
 }
 
+TEST_F(VarnoRun, FaultsInASourceShowAtTheirStatement) {
+  const ProcessResult run = varno({"run", source_, "count", "x"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, source_ + ":8:3: fault: not a number\n");
+}
+
 TEST_F(VarnoRun, DamagedModulesAndBrokenSourcesAreRefused) {
   const std::string module = at("greeter.mod");
   ASSERT_EQ(varno({"build", source_, "-o", module}).status, 0);

@@ -16,6 +16,8 @@ namespace {
 bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
                 std::string& error) {
   Compilation compilation;
+  loaded.statements = std::make_unique<machine::StatementMap>();
+  compilation.parser.setRecorder(loaded.statements.get());
   if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
     error = formatText({std::string(path), std::move(*failure)}, false);
     return false;

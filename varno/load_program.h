@@ -3,10 +3,12 @@
 // and checked as SolvaneDump reads it, whose entry points may be run.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "machine/program.h"
+#include "machine/statement_map.h"
 
 namespace solvane::varno {
 
@@ -15,6 +17,8 @@ inline constexpr std::string_view kSourceExtension = ".varno";
 struct LoadedProgram {
   machine::Program program;
   bool fromSource = false;
+  // Where each word of a compiled source came from; none for a module.
+  std::unique_ptr<machine::StatementMap> statements;
 };
 
 // Compiles the file at `path` when `isSource`, else reads it as a module. False

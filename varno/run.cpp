@@ -154,6 +154,22 @@ void printError(std::string_view line) {
   std::fputc('\n', stderr);
 }
 
+// A fault in a compiled source is shown at the statement of its word, as an
+// editor finds it; one in a module, or at a word of no statement, at its address.
+void reportFault(std::string_view file, const LoadedProgram& loaded,
+                 const machine::Outcome& outcome) {
+  const std::string fault(outcome.fault);
+  const std::optional<SourceLocation> at =
+      loaded.statements ? loaded.statements->locate(outcome.address) : std::nullopt;
+  if (at) {
+    std::fprintf(stderr, "%.*s:%d:%lld: fault: %s\n", static_cast<int>(file.size()), file.data(),
+                 at->line, static_cast<long long>(at->column), fault.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%.*s: fault: %s at address %u\n", static_cast<int>(file.size()),
+               file.data(), fault.c_str(), outcome.address);
+}
+
 }  // namespace
 
 int runRun(std::span<char*> args) {
@@ -220,11 +236,7 @@ int runRun(std::span<char*> args) {
       input, std::move(outputs), events ? &*events : nullptr);
   if (request.input) std::fclose(inputFile);
 
-  if (!outcome.returned) {
-    std::fprintf(stderr, "%.*s: fault: %.*s at address %u\n", static_cast<int>(file.size()),
-                 file.data(), static_cast<int>(outcome.fault.size()), outcome.fault.data(),
-                 outcome.address);
-  }
+  if (!outcome.returned) reportFault(file, loaded, outcome);
   const int written = finishOutput();
   return outcome.returned ? written : 1;
 }
