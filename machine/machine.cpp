@@ -57,12 +57,6 @@ int32_t signExtend(uint32_t operand) {
   return static_cast<int32_t>(operand << 8) >> 8;
 }
 
-// A text compared with another as unsigned bytes, a prefix before the longer
-// text; std::string_view compares so.
-int compareTexts(const Value& left, const Value& right) {
-  return left.text().compare(right.text());
-}
-
 }  // namespace
 
 Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer observer)
@@ -72,22 +66,8 @@ Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer
     if (subOp >= systemFunctions_.size()) systemFunctions_.resize(subOp + 1);
     if (systemFunctions_[subOp] == nullptr) systemFunctions_[subOp] = &row;
   }
-}
-
-bool Machine::canPop(std::size_t count) {
-  if (count == 0 || stack_.size() > frame_.floor() + count) return true;
-  return fail(faults::kUnderflow);
-}
-
-bool Machine::push(Value value) {
-  if (value.size() > kTextLimit) return fail(faults::kTextTooLong);
-  if (heldBytes_ + value.size() + host_.heldBytes() > kMemoryLimit) {
-    return fail(faults::kMemoryLimit);
-  }
-  if (stack_.size() >= kStackLimit) return fail(faults::kStackOverflow);
-  heldBytes_ += value.size();
-  stack_.push_back(std::move(value));
-  return true;
+  constants_.reserve(program.constants.size());
+  for (const Value& constant : program.constants) constants_.push_back(constant.canonical());
 }
 
 bool Machine::replaceTop(std::size_t count, Value result) {
@@ -106,6 +86,26 @@ bool Machine::replaceTop(std::size_t count, Value result) {
     return true;
   }
   stack_.resize(stack_.size() - count + 1);
+  stack_.back() = std::move(result);
+  return true;
+}
+
+bool Machine::replaceTwo(Value result) {
+  const std::size_t top = stack_.size() - 1;
+  const uint64_t held = heldBytes_ - stack_[top - 1].size() - stack_[top].size() + result.size();
+  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
+  if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
+  heldBytes_ = held;
+  stack_.pop_back();
+  stack_.back() = std::move(result);
+  return true;
+}
+
+bool Machine::replaceOne(Value result) {
+  const uint64_t held = heldBytes_ - stack_.back().size() + result.size();
+  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
+  if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
+  heldBytes_ = held;
   stack_.back() = std::move(result);
   return true;
 }
@@ -141,35 +141,107 @@ bool Machine::callSystem(const SystemFunction& function) {
   return replaceTop(count, std::move(result));
 }
 
-// Numeric operands are read left first, both before any other fault.
-bool Machine::operate(uint32_t subOp) {
-  const auto binary = [this](auto compute) {
-    if (!canPop(2)) return false;
-    const Value& left = stack_[stack_.size() - 2];
-    const Value& right = stack_.back();
-    return compute(left, right);
-  };
-  const auto numeric = [this, &binary](auto compute) {
-    return binary([this, &compute](const Value& left, const Value& right) {
-      if (left.numberKind() != NumberKind::kNumber) return fail(numberFault(left.numberKind()));
-      if (right.numberKind() != NumberKind::kNumber) return fail(numberFault(right.numberKind()));
-      return compute(int64_t{left.numberValue()}, int64_t{right.numberValue()});
-    });
-  };
-  const auto number = [this](int64_t value) {
-    if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
-    return replaceTop(2, Value::number(static_cast<int32_t>(value)));
-  };
-  const auto truth = [this](bool value) { return replaceTop(2, Value::truth(value)); };
-  const auto unaryNumber = [this](auto compute) {
-    if (!canPop(1)) return false;
-    const Value& operand = stack_.back();
-    if (operand.numberKind() != NumberKind::kNumber) return fail(numberFault(operand.numberKind()));
-    const int64_t value = compute(int64_t{operand.numberValue()});
-    if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
-    return replaceTop(1, Value::number(static_cast<int32_t>(value)));
-  };
+// Numeric operands are read left first, both before any other fault; the
+// result is computed in 64 bits and must come back within 32.
+bool Machine::numericOperation(uint32_t subOp) {
+  if (!canPop(2)) return false;
+  const Value& left = stack_[stack_.size() - 2];
+  const Value& right = stack_.back();
+  if (left.numberKind() != NumberKind::kNumber) return fail(numberFault(left.numberKind()));
+  if (right.numberKind() != NumberKind::kNumber) return fail(numberFault(right.numberKind()));
+  const int64_t l = left.numberValue();
+  const int64_t r = right.numberValue();
+  int64_t result = 0;
+  switch (subOp) {
+    case kAdd:
+      result = l + r;
+      break;
+    case kSubtract:
+      result = l - r;
+      break;
+    case kMultiply:
+      result = l * r;
+      break;
+    // Truncates toward zero; only -2147483648 / -1 leaves the range.
+    case kDivide:
+      if (r == 0) return fail(faults::kDivisionByZero);
+      result = l / r;
+      break;
+    // Takes the sign of the left operand; -2147483648 % -1 is 0.
+    case kRemainder:
+      if (r == 0) return fail(faults::kDivisionByZero);
+      result = l % r;
+      break;
+    case kBitAnd:
+      result = l & r;
+      break;
+    case kBitOr:
+      result = l | r;
+      break;
+    case kBitXor:
+      result = l ^ r;
+      break;
+    case kNumberEqual:
+      return replaceTwoByTruth((l == r));
+    case kNumberNotEqual:
+      return replaceTwoByTruth((l != r));
+    case kNumberLess:
+      return replaceTwoByTruth((l < r));
+    case kNumberLessEqual:
+      return replaceTwoByTruth((l <= r));
+    case kNumberGreater:
+      return replaceTwoByTruth((l > r));
+    default:
+      return replaceTwoByTruth((l >= r));  // kNumberGreaterEqual
+  }
+  if (result < kMinNumber || result > kMaxNumber) return fail(faults::kOutOfRange);
+  return replaceTwoByNumber(static_cast<int32_t>(result));
+}
 
+// A prefix comes before the longer text; std::string_view compares unsigned bytes.
+bool Machine::textOperation(uint32_t subOp) {
+  if (!canPop(2)) return false;
+  const Value& left = stack_[stack_.size() - 2];
+  const Value& right = stack_.back();
+  switch (subOp) {
+    case kJoin: {
+      if (left.size() + right.size() > kTextLimit) return fail(faults::kTextTooLong);
+      std::string joined;
+      joined.reserve(left.size() + right.size());
+      joined.append(left.text()).append(right.text());
+      return replaceTwo(Value(std::move(joined)));
+    }
+    case kEqual:
+      return replaceTwoByTruth((left.text() == right.text()));
+    case kNotEqual:
+      return replaceTwoByTruth((left.text() != right.text()));
+    case kLess:
+      return replaceTwoByTruth((left.text() < right.text()));
+    case kLessEqual:
+      return replaceTwoByTruth((left.text() <= right.text()));
+    case kGreater:
+      return replaceTwoByTruth((left.text() > right.text()));
+    case kGreaterEqual:
+      return replaceTwoByTruth((left.text() >= right.text()));
+    case kAnd:
+      return replaceTwoByTruth((left.isTrue() && right.isTrue()));
+    default:
+      return replaceTwoByTruth((left.isTrue() || right.isTrue()));  // kOr
+  }
+}
+
+bool Machine::unaryOperation(uint32_t subOp) {
+  if (!canPop(1)) return false;
+  const Value& operand = stack_.back();
+  if (subOp == kNot) return replaceOne(Value::truth(!operand.isTrue()));
+  if (operand.numberKind() != NumberKind::kNumber) return fail(numberFault(operand.numberKind()));
+  // nNegate, or numeric, which writes the number in canonical form.
+  const int64_t value = subOp == kNegate ? -int64_t{operand.numberValue()} : operand.numberValue();
+  if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
+  return replaceOne(Value::number(static_cast<int32_t>(value)));
+}
+
+bool Machine::operate(uint32_t subOp) {
   switch (subOp) {
     case kNoop:
       return true;
@@ -190,72 +262,35 @@ bool Machine::operate(uint32_t subOp) {
       return true;
     case kPreCall:
       return push(Value());
-    case kJoin:
-      return binary([this](const Value& left, const Value& right) {
-        if (left.size() + right.size() > kTextLimit) return fail(faults::kTextTooLong);
-        std::string joined;
-        joined.reserve(left.size() + right.size());
-        joined.append(left.text()).append(right.text());
-        return replaceTop(2, Value(std::move(joined)));
-      });
-    case kEqual:
-      return binary([&](const Value& l, const Value& r) { return truth(l.text() == r.text()); });
-    case kNotEqual:
-      return binary([&](const Value& l, const Value& r) { return truth(l.text() != r.text()); });
-    case kLess:
-      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) < 0); });
-    case kLessEqual:
-      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) <= 0); });
-    case kGreater:
-      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) > 0); });
-    case kGreaterEqual:
-      return binary([&](const Value& l, const Value& r) { return truth(compareTexts(l, r) >= 0); });
-    case kAnd:
-      return binary(
-          [&](const Value& l, const Value& r) { return truth(l.isTrue() && r.isTrue()); });
-    case kOr:
-      return binary(
-          [&](const Value& l, const Value& r) { return truth(l.isTrue() || r.isTrue()); });
-    case kNot:
-      return canPop(1) && replaceTop(1, Value::truth(!stack_.back().isTrue()));
     case kAdd:
-      return numeric([&](int64_t l, int64_t r) { return number(l + r); });
     case kSubtract:
-      return numeric([&](int64_t l, int64_t r) { return number(l - r); });
     case kMultiply:
-      return numeric([&](int64_t l, int64_t r) { return number(l * r); });
     case kDivide:
-      // Truncates toward zero; only -2147483648 / -1 leaves the range.
-      return numeric([&](int64_t l, int64_t r) {
-        return r == 0 ? fail(faults::kDivisionByZero) : number(l / r);
-      });
     case kRemainder:
-      // Takes the sign of the left operand; -2147483648 % -1 is 0.
-      return numeric([&](int64_t l, int64_t r) {
-        return r == 0 ? fail(faults::kDivisionByZero) : number(l % r);
-      });
     case kBitAnd:
-      return numeric([&](int64_t l, int64_t r) { return number(l & r); });
     case kBitOr:
-      return numeric([&](int64_t l, int64_t r) { return number(l | r); });
     case kBitXor:
-      return numeric([&](int64_t l, int64_t r) { return number(l ^ r); });
     case kNumberEqual:
-      return numeric([&](int64_t l, int64_t r) { return truth(l == r); });
     case kNumberNotEqual:
-      return numeric([&](int64_t l, int64_t r) { return truth(l != r); });
     case kNumberLess:
-      return numeric([&](int64_t l, int64_t r) { return truth(l < r); });
     case kNumberLessEqual:
-      return numeric([&](int64_t l, int64_t r) { return truth(l <= r); });
     case kNumberGreater:
-      return numeric([&](int64_t l, int64_t r) { return truth(l > r); });
     case kNumberGreaterEqual:
-      return numeric([&](int64_t l, int64_t r) { return truth(l >= r); });
+      return numericOperation(subOp);
+    case kJoin:
+    case kEqual:
+    case kNotEqual:
+    case kLess:
+    case kLessEqual:
+    case kGreater:
+    case kGreaterEqual:
+    case kAnd:
+    case kOr:
+      return textOperation(subOp);
+    case kNot:
     case kNegate:
-      return unaryNumber([](int64_t value) { return -value; });
     case kNumeric:
-      return unaryNumber([](int64_t value) { return value; });
+      return unaryOperation(subOp);
     default:
       break;
   }
@@ -266,8 +301,9 @@ bool Machine::operate(uint32_t subOp) {
 }
 
 // One word at `pc`, which moves to the next; false on a fault or at the end of
-// the run, which `outcome` then holds.
-bool Machine::execute(uint32_t& pc, Outcome& outcome) {
+// the run, which `outcome` then holds. Inlined into the loop of run(), which
+// then makes no call for a word that needs none.
+[[gnu::always_inline]] inline bool Machine::execute(uint32_t& pc, Outcome& outcome) {
   const std::vector<uint32_t>& words = program_.words;
   const uint32_t word = words[pc];
   const uint32_t operand = operandOf(word);
@@ -277,8 +313,8 @@ bool Machine::execute(uint32_t& pc, Outcome& outcome) {
       pc = operand;
       return true;
     case kFetchConstant:
-      if (operand >= program_.constants.size()) return fail(faults::kNoConstant);
-      if (!push(program_.constants[operand])) return false;
+      if (operand >= constants_.size()) return fail(faults::kNoConstant);
+      if (!push(constants_[operand])) return false;
       ++pc;
       return true;
     case kJumpFalse: {
@@ -305,7 +341,10 @@ bool Machine::execute(uint32_t& pc, Outcome& outcome) {
     }
     case kFetchFP: {
       std::size_t index;
-      if (!slotIndex(operand, index) || !push(stack_[index])) return false;
+      if (!slotIndex(operand, index)) return false;
+      // The slot keeps what reading its number finds, for every later fetch.
+      stack_[index].numberKind();
+      if (!push(stack_[index])) return false;
       ++pc;
       return true;
     }
@@ -358,6 +397,9 @@ bool Machine::execute(uint32_t& pc, Outcome& outcome) {
 
 Outcome Machine::run(uint32_t address, std::span<const std::string> args) {
   stack_.clear();
+  // Reserved whole, the stack never moves: only the pages that values reach
+  // are ever touched.
+  stack_.reserve(kStackLimit);
   calls_.clear();
   heldBytes_ = 0;
   fault_ = {};

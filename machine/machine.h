@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/faults.h"
 #include "machine/host.h"
 #include "machine/limits.h"
 #include "machine/program.h"
@@ -60,13 +61,50 @@ class Machine {
 
   bool execute(uint32_t& pc, Outcome& outcome);
   bool operate(uint32_t subOp);
+  bool numericOperation(uint32_t subOp);
+  bool textOperation(uint32_t subOp);
+  bool unaryOperation(uint32_t subOp);
   bool callSystem(const SystemFunction& function);
   bool slotIndex(uint32_t operand, std::size_t& index);
-  bool canPop(std::size_t count);
-  bool push(Value value);
+  // Inline, as nearly every word pops or pushes.
+  bool canPop(std::size_t count) {
+    if (count == 0 || stack_.size() > frame_.floor() + count) return true;
+    return fail(faults::kUnderflow);
+  }
+  bool push(Value value) {
+    if (value.size() > kTextLimit) return fail(faults::kTextTooLong);
+    if (heldBytes_ + value.size() + host_.heldBytes() > kMemoryLimit)
+      return fail(faults::kMemoryLimit);
+    if (stack_.size() >= kStackLimit) return fail(faults::kStackOverflow);
+    heldBytes_ += value.size();
+    stack_.push_back(std::move(value));
+    return true;
+  }
   // Replaces the top `count` values, which the caller has checked may be
   // popped, by `result`.
   bool replaceTop(std::size_t count, Value result);
+  // The same for the one or two values of an operator.
+  bool replaceOne(Value result);
+  bool replaceTwo(Value result);
+  // The same for the number or truth value that an operator of two gives, which
+  // is written into the left operand's place.
+  bool replaceTwoByNumber(int32_t number) {
+    return replaceTwoBy(Value::decimalLength(number),
+                        [number](Value& left) { left.assignNumber(number); });
+  }
+  bool replaceTwoByTruth(bool truth) {
+    return replaceTwoBy(truth ? 1 : 0, [truth](Value& left) { left.assignTruth(truth); });
+  }
+  template <typename Assign>
+  bool replaceTwoBy(std::size_t size, Assign assign) {
+    const std::size_t top = stack_.size() - 1;
+    const uint64_t held = heldBytes_ - stack_[top - 1].size() - stack_[top].size() + size;
+    if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
+    heldBytes_ = held;
+    stack_.pop_back();
+    assign(stack_.back());
+    return true;
+  }
   bool fail(std::string_view fault) {
     fault_ = fault;
     return false;
@@ -77,6 +115,9 @@ class Machine {
   uint64_t maxSteps_;
   Observer observer_;
   std::vector<const SystemFunction*> systemFunctions_;  // by sub-op
+  // The program's constants, each a bare number where its text is one's
+  // canonical form.
+  std::vector<Value> constants_;
 
   std::vector<Value> stack_;
   uint64_t heldBytes_ = 0;  // the bytes of the stack's texts

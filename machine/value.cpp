@@ -5,41 +5,14 @@
 
 namespace solvane::machine {
 
-namespace {
-
-uint32_t decimalLength(int32_t number) {
-  int64_t magnitude = number;
-  uint32_t length = 1;
-  if (magnitude < 0) {
-    magnitude = -magnitude;
-    ++length;
-  }
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++length;
-  }
-  return length;
-}
-
-// What std::string holds without allocating.
-constexpr std::size_t kShortText = 15;
-
-}  // namespace
-
 Value::Value(std::string text) : size_(text.size()) {
-  if (text.size() <= kShortText)
-    text_ = std::move(text);
-  else
-    shared_ = std::make_shared<const std::string>(std::move(text));
+  if (!text.empty()) text_ = new Text{std::move(text)};
 }
 
-Value Value::number(int32_t number) {
-  Value value;
-  value.number_ = number;
-  value.size_ = decimalLength(number);
-  value.hasText_ = false;
-  value.kind_ = NumberKind::kNumber;
-  return value;
+Value Value::canonical() const {
+  if (numberKind() != NumberKind::kNumber || size_ == 0) return *this;
+  if (decimalLength(number_) != size_ || text() != canonicalNumber(number_)) return *this;
+  return number(number_);
 }
 
 std::string canonicalNumber(int32_t number) {
@@ -49,8 +22,7 @@ std::string canonicalNumber(int32_t number) {
 }
 
 void Value::writeText() const {
-  text_ = canonicalNumber(number_);
-  hasText_ = true;
+  text_ = new Text{canonicalNumber(number_)};
 }
 
 // "-0" and "007" are numbers; "-", "+5", " 5" and "0x10" are not. A text of
@@ -58,12 +30,12 @@ void Value::writeText() const {
 // zeros it has.
 void Value::readNumber() const {
   const std::string_view text = this->text();
-  const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
   if (text.empty()) {
     number_ = 0;
     kind_ = NumberKind::kNumber;
     return;
   }
+  const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
   if (digits.empty()) {
     kind_ = NumberKind::kNotNumber;
     return;

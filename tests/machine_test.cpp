@@ -552,6 +552,19 @@ TEST(MachineHost, InputLinesDropTheCarriageReturn) {
   std::fclose(file);
 }
 
+TEST(MachineValues, ANumberKnowsItsLengthWithoutWritingIt) {
+  for (const int32_t number : {0, 1, 9, 10, 99, 100, 65535, 999999999, 1000000000, 2147483647, -1,
+                               -9, -10, -100, -999999999, -1000000000, -2147483647 - 1}) {
+    const Value value = Value::number(number);
+    EXPECT_EQ(value.size(), std::to_string(number).size()) << number;
+    EXPECT_EQ(value.text(), std::to_string(number));
+  }
+  // Only a text in canonical form becomes a bare number.
+  EXPECT_EQ(Value(std::string("007")).canonical().text(), "007");
+  EXPECT_EQ(Value(std::string("-0")).canonical().text(), "-0");
+  EXPECT_EQ(Value(std::string("-12")).canonical().text(), "-12");
+}
+
 TEST(MachineTranscript, QuotesEscapeControlBytes) {
   EXPECT_EQ(quotedText("a\"b\\c\nd\te\x01\x7F\xC3\xA9"),
             "\"a\\\"b\\\\c\\nd\\te\\x01\\x7F\xC3\xA9\"");
