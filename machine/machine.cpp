@@ -8,42 +8,85 @@
 
 namespace solvane::machine {
 
+enum class Operation : uint8_t {
+  kUnknown,
+  kSystem,
+  kNoop,
+  kPop,
+  kDup,
+  kSwap,
+  kOver,
+  kPreCall,
+  kJoin,
+  kEqual,
+  kNotEqual,
+  kLess,
+  kLessEqual,
+  kGreater,
+  kGreaterEqual,
+  kAnd,
+  kOr,
+  kNot,
+  kNegate,
+  kNumeric,
+  kAdd,
+  kSubtract,
+  kMultiply,
+  kDivide,
+  kRemainder,
+  kBitAnd,
+  kBitOr,
+  kBitXor,
+  kNumberEqual,
+  kNumberNotEqual,
+  kNumberLess,
+  kNumberLessEqual,
+  kNumberGreater,
+  kNumberGreaterEqual,
+};
+
 namespace {
 
-// The sub-ops of the stack and operator words.
-enum SubOp : uint32_t {
-  kNoop = 1,
-  kPop = 2,
-  kDup = 3,
-  kSwap = 17,
-  kOver = 18,
-  kPreCall = 216,
-  kJoin = 12,
-  kEqual = 13,
-  kNotEqual = 188,
-  kLess = 179,
-  kLessEqual = 180,
-  kGreater = 182,
-  kGreaterEqual = 183,
-  kAnd = 173,
-  kOr = 172,
-  kNot = 23,
-  kAdd = 157,
-  kSubtract = 11,
-  kMultiply = 10,
-  kDivide = 185,
-  kRemainder = 186,
-  kBitAnd = 176,
-  kBitOr = 174,
-  kBitXor = 175,
-  kNumberEqual = 14,
-  kNumberNotEqual = 187,
-  kNumberLess = 9,
-  kNumberLessEqual = 181,
-  kNumberGreater = 31,
-  kNumberGreaterEqual = 184,
-  kNegate = 196,
-  kNumeric = 334,
+// The sub-ops of the stack and operator words, each with the operation that
+// the machine performs. They come before the catalogue: $NOT's sub-op is an
+// operator's.
+struct OperatorRow {
+  uint32_t subOp;
+  Operation operation;
+};
+constexpr OperatorRow kOperators[] = {
+    {1, Operation::kNoop},
+    {2, Operation::kPop},
+    {3, Operation::kDup},
+    {17, Operation::kSwap},
+    {18, Operation::kOver},
+    {216, Operation::kPreCall},
+    {12, Operation::kJoin},
+    {13, Operation::kEqual},
+    {188, Operation::kNotEqual},
+    {179, Operation::kLess},
+    {180, Operation::kLessEqual},
+    {182, Operation::kGreater},
+    {183, Operation::kGreaterEqual},
+    {173, Operation::kAnd},
+    {172, Operation::kOr},
+    {23, Operation::kNot},
+    {157, Operation::kAdd},
+    {11, Operation::kSubtract},
+    {10, Operation::kMultiply},
+    {185, Operation::kDivide},
+    {186, Operation::kRemainder},
+    {176, Operation::kBitAnd},
+    {174, Operation::kBitOr},
+    {175, Operation::kBitXor},
+    {14, Operation::kNumberEqual},
+    {187, Operation::kNumberNotEqual},
+    {9, Operation::kNumberLess},
+    {181, Operation::kNumberLessEqual},
+    {31, Operation::kNumberGreater},
+    {184, Operation::kNumberGreaterEqual},
+    {196, Operation::kNegate},
+    {334, Operation::kNumeric},
 };
 
 constexpr int64_t kMinNumber = std::numeric_limits<int32_t>::min();
@@ -61,10 +104,21 @@ int32_t signExtend(uint32_t operand) {
 
 Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer observer)
     : program_(program), host_(host), maxSteps_(maxSteps), observer_(std::move(observer)) {
+  const auto cover = [this](std::size_t subOp) {
+    if (subOp < operations_.size()) return;
+    operations_.resize(subOp + 1, Operation::kUnknown);
+    systemFunctions_.resize(subOp + 1, nullptr);
+  };
   for (const SystemFunction& row : catalogue()) {
     const auto subOp = static_cast<std::size_t>(row.subOp);
-    if (subOp >= systemFunctions_.size()) systemFunctions_.resize(subOp + 1);
-    if (systemFunctions_[subOp] == nullptr) systemFunctions_[subOp] = &row;
+    cover(subOp);
+    if (systemFunctions_[subOp] != nullptr) continue;
+    systemFunctions_[subOp] = &row;
+    operations_[subOp] = Operation::kSystem;
+  }
+  for (const OperatorRow& row : kOperators) {
+    cover(row.subOp);
+    operations_[row.subOp] = row.operation;
   }
   constants_.reserve(program.constants.size());
   for (const Value& constant : program.constants) constants_.push_back(constant.canonical());
@@ -143,7 +197,7 @@ bool Machine::callSystem(const SystemFunction& function) {
 
 // Numeric operands are read left first, both before any other fault; the
 // result is computed in 64 bits and must come back within 32.
-bool Machine::numericOperation(uint32_t subOp) {
+bool Machine::numericOperation(Operation operation) {
   if (!canPop(2)) return false;
   const Value& left = stack_[stack_.size() - 2];
   const Value& right = stack_.back();
@@ -152,44 +206,44 @@ bool Machine::numericOperation(uint32_t subOp) {
   const int64_t l = left.numberValue();
   const int64_t r = right.numberValue();
   int64_t result = 0;
-  switch (subOp) {
-    case kAdd:
+  switch (operation) {
+    case Operation::kAdd:
       result = l + r;
       break;
-    case kSubtract:
+    case Operation::kSubtract:
       result = l - r;
       break;
-    case kMultiply:
+    case Operation::kMultiply:
       result = l * r;
       break;
     // Truncates toward zero; only -2147483648 / -1 leaves the range.
-    case kDivide:
+    case Operation::kDivide:
       if (r == 0) return fail(faults::kDivisionByZero);
       result = l / r;
       break;
     // Takes the sign of the left operand; -2147483648 % -1 is 0.
-    case kRemainder:
+    case Operation::kRemainder:
       if (r == 0) return fail(faults::kDivisionByZero);
       result = l % r;
       break;
-    case kBitAnd:
+    case Operation::kBitAnd:
       result = l & r;
       break;
-    case kBitOr:
+    case Operation::kBitOr:
       result = l | r;
       break;
-    case kBitXor:
+    case Operation::kBitXor:
       result = l ^ r;
       break;
-    case kNumberEqual:
+    case Operation::kNumberEqual:
       return replaceTwoByTruth((l == r));
-    case kNumberNotEqual:
+    case Operation::kNumberNotEqual:
       return replaceTwoByTruth((l != r));
-    case kNumberLess:
+    case Operation::kNumberLess:
       return replaceTwoByTruth((l < r));
-    case kNumberLessEqual:
+    case Operation::kNumberLessEqual:
       return replaceTwoByTruth((l <= r));
-    case kNumberGreater:
+    case Operation::kNumberGreater:
       return replaceTwoByTruth((l > r));
     default:
       return replaceTwoByTruth((l >= r));  // kNumberGreaterEqual
@@ -199,105 +253,92 @@ bool Machine::numericOperation(uint32_t subOp) {
 }
 
 // A prefix comes before the longer text; std::string_view compares unsigned bytes.
-bool Machine::textOperation(uint32_t subOp) {
+bool Machine::textOperation(Operation operation) {
   if (!canPop(2)) return false;
   const Value& left = stack_[stack_.size() - 2];
   const Value& right = stack_.back();
-  switch (subOp) {
-    case kJoin: {
+  switch (operation) {
+    case Operation::kJoin: {
       if (left.size() + right.size() > kTextLimit) return fail(faults::kTextTooLong);
       std::string joined;
       joined.reserve(left.size() + right.size());
       joined.append(left.text()).append(right.text());
       return replaceTwo(Value(std::move(joined)));
     }
-    case kEqual:
+    case Operation::kEqual:
       return replaceTwoByTruth((left.text() == right.text()));
-    case kNotEqual:
+    case Operation::kNotEqual:
       return replaceTwoByTruth((left.text() != right.text()));
-    case kLess:
+    case Operation::kLess:
       return replaceTwoByTruth((left.text() < right.text()));
-    case kLessEqual:
+    case Operation::kLessEqual:
       return replaceTwoByTruth((left.text() <= right.text()));
-    case kGreater:
+    case Operation::kGreater:
       return replaceTwoByTruth((left.text() > right.text()));
-    case kGreaterEqual:
+    case Operation::kGreaterEqual:
       return replaceTwoByTruth((left.text() >= right.text()));
-    case kAnd:
+    case Operation::kAnd:
       return replaceTwoByTruth((left.isTrue() && right.isTrue()));
     default:
       return replaceTwoByTruth((left.isTrue() || right.isTrue()));  // kOr
   }
 }
 
-bool Machine::unaryOperation(uint32_t subOp) {
+bool Machine::unaryOperation(Operation operation) {
   if (!canPop(1)) return false;
   const Value& operand = stack_.back();
-  if (subOp == kNot) return replaceOne(Value::truth(!operand.isTrue()));
+  if (operation == Operation::kNot) return replaceOne(Value::truth(!operand.isTrue()));
   if (operand.numberKind() != NumberKind::kNumber) return fail(numberFault(operand.numberKind()));
   // nNegate, or numeric, which writes the number in canonical form.
-  const int64_t value = subOp == kNegate ? -int64_t{operand.numberValue()} : operand.numberValue();
+  const int64_t value =
+      operation == Operation::kNegate ? -int64_t{operand.numberValue()} : operand.numberValue();
   if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
   return replaceOne(Value::number(static_cast<int32_t>(value)));
 }
 
 bool Machine::operate(uint32_t subOp) {
-  switch (subOp) {
-    case kNoop:
+  const Operation operation = subOp < operations_.size() ? operations_[subOp] : Operation::kUnknown;
+  switch (operation) {
+    case Operation::kUnknown:
+      return fail(faults::kUnknownOperation);
+    case Operation::kSystem:
+      return callSystem(*systemFunctions_[subOp]);
+    case Operation::kNoop:
       return true;
-    case kPop:
+    case Operation::kPop:
       if (!canPop(1)) return false;
       heldBytes_ -= stack_.back().size();
       stack_.pop_back();
       return true;
-    case kDup:
+    case Operation::kDup:
       // A frame always holds its signature above the result slot, so the top
       // and the value below it exist; copying them pops nothing.
       return push(stack_.back());
-    case kOver:
+    case Operation::kOver:
       return push(stack_[stack_.size() - 2]);
-    case kSwap:
+    case Operation::kSwap:
       if (!canPop(2)) return false;
       std::swap(stack_.back(), stack_[stack_.size() - 2]);
       return true;
-    case kPreCall:
+    case Operation::kPreCall:
       return push(Value());
-    case kAdd:
-    case kSubtract:
-    case kMultiply:
-    case kDivide:
-    case kRemainder:
-    case kBitAnd:
-    case kBitOr:
-    case kBitXor:
-    case kNumberEqual:
-    case kNumberNotEqual:
-    case kNumberLess:
-    case kNumberLessEqual:
-    case kNumberGreater:
-    case kNumberGreaterEqual:
-      return numericOperation(subOp);
-    case kJoin:
-    case kEqual:
-    case kNotEqual:
-    case kLess:
-    case kLessEqual:
-    case kGreater:
-    case kGreaterEqual:
-    case kAnd:
-    case kOr:
-      return textOperation(subOp);
-    case kNot:
-    case kNegate:
-    case kNumeric:
-      return unaryOperation(subOp);
+    case Operation::kJoin:
+    case Operation::kEqual:
+    case Operation::kNotEqual:
+    case Operation::kLess:
+    case Operation::kLessEqual:
+    case Operation::kGreater:
+    case Operation::kGreaterEqual:
+    case Operation::kAnd:
+    case Operation::kOr:
+      return textOperation(operation);
+    case Operation::kNot:
+    case Operation::kNegate:
+    case Operation::kNumeric:
+      return unaryOperation(operation);
     default:
-      break;
+      return numericOperation(operation);
   }
-  if (subOp < systemFunctions_.size() && systemFunctions_[subOp] != nullptr) {
-    return callSystem(*systemFunctions_[subOp]);
-  }
-  return fail(faults::kUnknownOperation);
 }
 
 // One word at `pc`, which moves to the next; false on a fault or at the end of

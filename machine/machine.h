@@ -20,6 +20,9 @@
 
 namespace solvane::machine {
 
+// What an Operate word does, found by its sub-op in one step (machine.cpp).
+enum class Operation : uint8_t;
+
 // A system call that the host answered, reported as it happens.
 struct SystemCall {
   std::string_view name;
@@ -60,10 +63,11 @@ class Machine {
   };
 
   bool execute(uint32_t& pc, Outcome& outcome);
+
   bool operate(uint32_t subOp);
-  bool numericOperation(uint32_t subOp);
-  bool textOperation(uint32_t subOp);
-  bool unaryOperation(uint32_t subOp);
+  bool numericOperation(Operation operation);
+  bool textOperation(Operation operation);
+  bool unaryOperation(Operation operation);
   bool callSystem(const SystemFunction& function);
   bool slotIndex(uint32_t operand, std::size_t& index);
   // Inline, as nearly every word pops or pushes.
@@ -114,6 +118,7 @@ class Machine {
   Host& host_;
   uint64_t maxSteps_;
   Observer observer_;
+  std::vector<Operation> operations_;                   // by sub-op
   std::vector<const SystemFunction*> systemFunctions_;  // by sub-op
   // The program's constants, each a bare number where its text is one's
   // canonical form.
