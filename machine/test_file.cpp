@@ -190,6 +190,8 @@ bool parseTestFile(std::string_view text, const StateFunctions& functions, TestF
   test.header = text.substr(0, headerEnd);
   if (!test.header.ends_with('\n')) test.header += '\n';
   test.expected.assign(lines.begin() + static_cast<std::ptrdiff_t>(number), lines.end());
+  // No transcript line is empty, so empty lines at the end are an editor's.
+  while (!test.expected.empty() && test.expected.back().empty()) test.expected.pop_back();
   return true;
 }
 

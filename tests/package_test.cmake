@@ -23,7 +23,8 @@ file(COPY ${consumer}/ DESTINATION ${src})
 run(install ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 expect_status(install 0)
 foreach(installed bin/varno bin/SolvaneCompile bin/SolvaneDump share/man/man1/varno.1
-                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1)
+                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1
+                  share/man/man5/varno-test.5)
   expect_exists(${prefix}/${installed})
 endforeach()
 file(GLOB package_files ${prefix}/lib*/cmake/SolvaneCompile/SolvaneCompileConfig*.cmake)
