@@ -200,5 +200,29 @@ TEST_F(VarnoRun, TranscriptTestsPassFailAndUpdate) {
   EXPECT_EQ(varno({"test", at("missing")}).status, 2);
 }
 
+TEST_F(VarnoRun, TranscriptTestsRunModulesByTheirEntryPoints) {
+  ASSERT_EQ(varno({"build", source_, "-o", at("greeter.mod")}).status, 0);
+  const std::string test = write("module.vtest",
+                                 "module: greeter.mod\n"
+                                 "call: greet \"Ann\"\n"
+                                 "answer: $GET_PARTY_ASL \"friend\"\n"
+                                 "input: \"hi\"\n"
+                                 "---\n"
+                                 "$DEBUG(\"greeting Ann\") = \"\"\n"
+                                 "$SAY(\"Hello, Ann\") = \"\"\n"
+                                 "$LISTEN() = \"hi\"\n"
+                                 "$SAY(\"You said: hi\") = \"\"\n"
+                                 "$GET_PARTY_ASL(\"Ann\") = \"friend\"\n"
+                                 "return \"friend\"\n");
+  EXPECT_EQ(varno({"test", test}).out, "ok   " + test + "\n1 passed, 0 failed\n");
+  const std::string hidden = write("hidden.vtest", "module: greeter.mod\ncall: count \"1\"\n---\n");
+  const ProcessResult run = varno({"test", hidden});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(
+      run.out.find(hidden + ": error: '" + at("greeter.mod") + "' has no entry point 'count'"),
+      std::string::npos)
+      << run.out;
+}
+
 }  // namespace
 }  // namespace solvane::test

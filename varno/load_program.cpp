@@ -62,6 +62,12 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
   return true;
 }
 
+std::string inQuotes(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text);
+  return quoted += '\'';
+}
+
 }  // namespace
 
 bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error) {
@@ -74,6 +80,27 @@ bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, st
   }
   if (isSource) return loadSource(path, bytes, loaded, error);
   return loadModule(path, bytes, loaded, error);
+}
+
+const machine::Program::Function* findRunnable(const LoadedProgram& loaded, std::string_view path,
+                                               std::string_view name, std::size_t argumentCount,
+                                               std::string& problem) {
+  const machine::Program::Function* function = loaded.program.findFunction(name);
+  if (function == nullptr) {
+    problem = inQuotes(path);
+    problem += loaded.fromSource ? " has no function " : " has no entry point ";
+    problem += inQuotes(name);
+    return nullptr;
+  }
+  const auto count = machine::parameterCount(loaded.program, function->address);
+  if (count && *count != argumentCount) {
+    problem = inQuotes(name);
+    problem += " takes " + std::to_string(*count);
+    problem += *count == 1 ? " argument, not " : " arguments, not ";
+    problem += std::to_string(argumentCount);
+    return nullptr;
+  }
+  return function;
 }
 
 }  // namespace solvane::varno

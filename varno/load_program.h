@@ -26,4 +26,10 @@ struct LoadedProgram {
 // it, or why a module cannot be read) when there is nothing to run.
 bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error);
 
+// The function `name` of the program loaded from `path`, if it takes
+// `argumentCount` arguments; else nullptr and what is wrong in `problem`.
+const machine::Program::Function* findRunnable(const LoadedProgram& loaded, std::string_view path,
+                                               std::string_view name, std::size_t argumentCount,
+                                               std::string& problem);
+
 }  // namespace solvane::varno

@@ -132,12 +132,6 @@ std::optional<int> parseArguments(std::span<char*> args, RunRequest& request) {
   return std::nullopt;
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted.append(text);
-  return quoted += '\'';
-}
-
 int cannotRead(std::string_view what, std::string_view path, const std::string& reason) {
   std::fprintf(stderr, "varno: error: cannot read %.*s '%.*s': %s\n", static_cast<int>(what.size()),
                what.data(), static_cast<int>(path.size()), path.data(), reason.c_str());
@@ -188,8 +182,8 @@ int runRun(std::span<char*> args) {
       return cannotRead("world file", *request.world, reason);
     machine::WorldError error;
     if (!machine::parseWorld(json, functions, world, error)) {
-      std::string message = "world file " + inQuotes(*request.world);
-      message += ": " + error.place;
+      std::string message = "world file '" + std::string(*request.world);
+      message += "': " + error.place;
       return usageError(kCommand, message += ": " + error.problem);
     }
   }
@@ -200,19 +194,10 @@ int runRun(std::span<char*> args) {
     std::fputs(error.c_str(), stderr);
     return 1;
   }
-  const machine::Program::Function* function = loaded.program.findFunction(functionName);
-  if (function == nullptr) {
-    std::string message = inQuotes(file);
-    message += loaded.fromSource ? " has no function " : " has no entry point ";
-    return usageError(kCommand, message += inQuotes(functionName));
-  }
-  if (const auto count = machine::parameterCount(loaded.program, function->address);
-      count && *count != runArgs.size()) {
-    std::string message = inQuotes(functionName);
-    message += " takes " + std::to_string(*count);
-    message += *count == 1 ? " argument, not " : " arguments, not ";
-    return usageError(kCommand, message += std::to_string(runArgs.size()));
-  }
+  std::string problem;
+  const machine::Program::Function* function =
+      findRunnable(loaded, file, functionName, runArgs.size(), problem);
+  if (function == nullptr) return usageError(kCommand, problem);
 
   std::FILE* inputFile = stdin;
   if (request.input) {

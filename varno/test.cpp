@@ -111,15 +111,11 @@ TestResult runOneTest(const std::string& path, const machine::StateFunctions& fu
   const std::string program = (fs::path(path).parent_path() / test.program).string();
   LoadedProgram loaded;
   if (!loadProgram(program, test.isScript, loaded, result.report)) return result;
-  const machine::Program::Function* function = loaded.program.findFunction(test.function);
+  std::string problem;
+  const machine::Program::Function* function =
+      findRunnable(loaded, program, test.function, test.args.size(), problem);
   if (function == nullptr) {
-    result.report = path + ": error: '" + program + "' has no function '" + test.function + "'\n";
-    return result;
-  }
-  const auto count = machine::parameterCount(loaded.program, function->address);
-  if (count && *count != test.args.size()) {
-    result.report = path + ": error: '" + test.function + "' takes " + std::to_string(*count) +
-                    " arguments, not " + std::to_string(test.args.size()) + "\n";
+    result.report = path + ": error: " + problem + "\n";
     return result;
   }
 
