@@ -124,44 +124,17 @@ Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer
   for (const Value& constant : program.constants) constants_.push_back(constant.canonical());
 }
 
-bool Machine::replaceTop(std::size_t count, Value result) {
-  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
-  uint64_t popped = 0;
+void Machine::replace(std::size_t count, Value result) {
   for (std::size_t index = stack_.size() - count; index < stack_.size(); ++index) {
-    popped += stack_[index].size();
+    heldBytes_ -= stack_[index].size();
   }
-  if (heldBytes_ - popped + result.size() + host_.heldBytes() > kMemoryLimit) {
-    return fail(faults::kMemoryLimit);
-  }
-  if (stack_.size() - count >= kStackLimit) return fail(faults::kStackOverflow);
-  heldBytes_ += result.size() - popped;
+  heldBytes_ += result.size();
   if (count == 0) {
     stack_.push_back(std::move(result));
-    return true;
+    return;
   }
   stack_.resize(stack_.size() - count + 1);
   stack_.back() = std::move(result);
-  return true;
-}
-
-bool Machine::replaceTwo(Value result) {
-  const std::size_t top = stack_.size() - 1;
-  const uint64_t held = heldBytes_ - stack_[top - 1].size() - stack_[top].size() + result.size();
-  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
-  if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
-  heldBytes_ = held;
-  stack_.pop_back();
-  stack_.back() = std::move(result);
-  return true;
-}
-
-bool Machine::replaceOne(Value result) {
-  const uint64_t held = heldBytes_ - stack_.back().size() + result.size();
-  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
-  if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
-  heldBytes_ = held;
-  stack_.back() = std::move(result);
-  return true;
 }
 
 bool Machine::slotIndex(uint32_t operand, std::size_t& index) {
@@ -184,15 +157,10 @@ bool Machine::callSystem(const SystemFunction& function) {
   if (!host_.answer(function, args, answer_, fault_)) return false;
   Value result(answer_);
   // The answer must fit before the call is reported.
-  if (result.size() > kTextLimit) return fail(faults::kTextTooLong);
-  uint64_t popped = 0;
-  for (const Value& arg : args) popped += arg.size();
-  if (heldBytes_ - popped + result.size() + host_.heldBytes() > kMemoryLimit) {
-    return fail(faults::kMemoryLimit);
-  }
-  if (stack_.size() - count >= kStackLimit) return fail(faults::kStackOverflow);
+  if (!mayReplace(count, result.size())) return false;
   if (observer_) observer_({function.name, args, result.text()});
-  return replaceTop(count, std::move(result));
+  replace(count, std::move(result));
+  return true;
 }
 
 // Numeric operands are read left first, both before any other fault; the
@@ -236,20 +204,20 @@ bool Machine::numericOperation(Operation operation) {
       result = l ^ r;
       break;
     case Operation::kNumberEqual:
-      return replaceTwoByTruth((l == r));
+      return replaceByTruth(2, (l == r));
     case Operation::kNumberNotEqual:
-      return replaceTwoByTruth((l != r));
+      return replaceByTruth(2, (l != r));
     case Operation::kNumberLess:
-      return replaceTwoByTruth((l < r));
+      return replaceByTruth(2, (l < r));
     case Operation::kNumberLessEqual:
-      return replaceTwoByTruth((l <= r));
+      return replaceByTruth(2, (l <= r));
     case Operation::kNumberGreater:
-      return replaceTwoByTruth((l > r));
+      return replaceByTruth(2, (l > r));
     default:
-      return replaceTwoByTruth((l >= r));  // kNumberGreaterEqual
+      return replaceByTruth(2, (l >= r));  // kNumberGreaterEqual
   }
   if (result < kMinNumber || result > kMaxNumber) return fail(faults::kOutOfRange);
-  return replaceTwoByNumber(static_cast<int32_t>(result));
+  return replaceByNumber(2, static_cast<int32_t>(result));
 }
 
 // A prefix comes before the longer text; std::string_view compares unsigned bytes.
@@ -263,37 +231,37 @@ bool Machine::textOperation(Operation operation) {
       std::string joined;
       joined.reserve(left.size() + right.size());
       joined.append(left.text()).append(right.text());
-      return replaceTwo(Value(std::move(joined)));
+      return replaceTop(2, Value(std::move(joined)));
     }
     case Operation::kEqual:
-      return replaceTwoByTruth((left.text() == right.text()));
+      return replaceByTruth(2, (left.text() == right.text()));
     case Operation::kNotEqual:
-      return replaceTwoByTruth((left.text() != right.text()));
+      return replaceByTruth(2, (left.text() != right.text()));
     case Operation::kLess:
-      return replaceTwoByTruth((left.text() < right.text()));
+      return replaceByTruth(2, (left.text() < right.text()));
     case Operation::kLessEqual:
-      return replaceTwoByTruth((left.text() <= right.text()));
+      return replaceByTruth(2, (left.text() <= right.text()));
     case Operation::kGreater:
-      return replaceTwoByTruth((left.text() > right.text()));
+      return replaceByTruth(2, (left.text() > right.text()));
     case Operation::kGreaterEqual:
-      return replaceTwoByTruth((left.text() >= right.text()));
+      return replaceByTruth(2, (left.text() >= right.text()));
     case Operation::kAnd:
-      return replaceTwoByTruth((left.isTrue() && right.isTrue()));
+      return replaceByTruth(2, (left.isTrue() && right.isTrue()));
     default:
-      return replaceTwoByTruth((left.isTrue() || right.isTrue()));  // kOr
+      return replaceByTruth(2, (left.isTrue() || right.isTrue()));  // kOr
   }
 }
 
 bool Machine::unaryOperation(Operation operation) {
   if (!canPop(1)) return false;
   const Value& operand = stack_.back();
-  if (operation == Operation::kNot) return replaceOne(Value::truth(!operand.isTrue()));
+  if (operation == Operation::kNot) return replaceByTruth(1, !operand.isTrue());
   if (operand.numberKind() != NumberKind::kNumber) return fail(numberFault(operand.numberKind()));
   // nNegate, or numeric, which writes the number in canonical form.
   const int64_t value =
       operation == Operation::kNegate ? -int64_t{operand.numberValue()} : operand.numberValue();
   if (value < kMinNumber || value > kMaxNumber) return fail(faults::kOutOfRange);
-  return replaceOne(Value::number(static_cast<int32_t>(value)));
+  return replaceByNumber(1, static_cast<int32_t>(value));
 }
 
 bool Machine::operate(uint32_t subOp) {

@@ -70,42 +70,57 @@ class Machine {
   bool unaryOperation(Operation operation);
   bool callSystem(const SystemFunction& function);
   bool slotIndex(uint32_t operand, std::size_t& index);
+
   // Inline, as nearly every word pops or pushes.
   bool canPop(std::size_t count) {
     if (count == 0 || stack_.size() > frame_.floor() + count) return true;
     return fail(faults::kUnderflow);
   }
-  bool push(Value value) {
-    if (value.size() > kTextLimit) return fail(faults::kTextTooLong);
-    if (heldBytes_ + value.size() + host_.heldBytes() > kMemoryLimit)
-      return fail(faults::kMemoryLimit);
-    if (stack_.size() >= kStackLimit) return fail(faults::kStackOverflow);
+  bool push(const Value& value) {
+    if (!mayReplace(0, value.size())) return false;
     heldBytes_ += value.size();
-    stack_.push_back(std::move(value));
+    stack_.push_back(value);
     return true;
   }
-  // Replaces the top `count` values, which the caller has checked may be
-  // popped, by `result`.
-  bool replaceTop(std::size_t count, Value result);
-  // The same for the one or two values of an operator.
-  bool replaceOne(Value result);
-  bool replaceTwo(Value result);
-  // The same for the number or truth value that an operator of two gives, which
-  // is written into the left operand's place.
-  bool replaceTwoByNumber(int32_t number) {
-    return replaceTwoBy(Value::decimalLength(number),
-                        [number](Value& left) { left.assignNumber(number); });
+  // Whether the top `count` values, which the caller has checked may be
+  // popped, may give way to a text of `size` bytes: the limits of a text, of
+  // memory and, for a push, of the stack.
+  bool mayReplace(std::size_t count, std::size_t size) {
+    if (size > kTextLimit) return fail(faults::kTextTooLong);
+    uint64_t popped = 0;
+    for (std::size_t index = stack_.size() - count; index < stack_.size(); ++index) {
+      popped += stack_[index].size();
+    }
+    if (heldBytes_ - popped + size + host_.heldBytes() > kMemoryLimit) {
+      return fail(faults::kMemoryLimit);
+    }
+    if (count == 0 && stack_.size() >= kStackLimit) return fail(faults::kStackOverflow);
+    return true;
   }
-  bool replaceTwoByTruth(bool truth) {
-    return replaceTwoBy(truth ? 1 : 0, [truth](Value& left) { left.assignTruth(truth); });
+  // Replaces the top `count` values by `result`, which mayReplace allowed.
+  void replace(std::size_t count, Value result);
+  bool replaceTop(std::size_t count, Value result) {
+    if (!mayReplace(count, result.size())) return false;
+    replace(count, std::move(result));
+    return true;
+  }
+  // The number or truth value that an operator gives, written in place of its
+  // first operand, as `assign` writes it into the value there.
+  bool replaceByNumber(std::size_t count, int32_t number) {
+    return replaceBy(count, Value::decimalLength(number),
+                     [number](Value& first) { first.assignNumber(number); });
+  }
+  bool replaceByTruth(std::size_t count, bool truth) {
+    return replaceBy(count, truth ? 1 : 0, [truth](Value& first) { first.assignTruth(truth); });
   }
   template <typename Assign>
-  bool replaceTwoBy(std::size_t size, Assign assign) {
-    const std::size_t top = stack_.size() - 1;
-    const uint64_t held = heldBytes_ - stack_[top - 1].size() - stack_[top].size() + size;
-    if (held + host_.heldBytes() > kMemoryLimit) return fail(faults::kMemoryLimit);
-    heldBytes_ = held;
-    stack_.pop_back();
+  bool replaceBy(std::size_t count, std::size_t size, Assign assign) {
+    if (!mayReplace(count, size)) return false;
+    for (std::size_t index = stack_.size() - count; index < stack_.size(); ++index) {
+      heldBytes_ -= stack_[index].size();
+    }
+    heldBytes_ += size;
+    stack_.resize(stack_.size() - count + 1);
     assign(stack_.back());
     return true;
   }
