@@ -96,8 +96,8 @@ bool InputLines::next(std::string& line, std::size_t limit) {
     return line.size() <= limit;
   }
   if (!prompt_.empty()) {
-    std::fputs(prompt_.c_str(), stdout);
     std::fflush(stdout);
+    std::fputs(prompt_.c_str(), stderr);
   }
   // A line is never held past the limit, however long the input runs on.
   int byte;

@@ -66,7 +66,8 @@ struct World {
 // empty text once the input has ended.
 class InputLines {
  public:
-  // `prompt` is shown before each line is read, for a person at a terminal.
+  // `prompt` is shown on standard error before each line is read, for a person
+  // at a terminal, after what standard output holds so far.
   explicit InputLines(std::FILE* file = nullptr, std::string prompt = {})
       : file_(file), prompt_(std::move(prompt)) {}
   // For tests and transcripts: the lines given.
