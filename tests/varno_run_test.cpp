@@ -101,6 +101,24 @@ TEST_F(VarnoRun, FaultsInASourceShowAtTheirStatement) {
   EXPECT_EQ(run.err, source_ + ":8:3: fault: not a number\n");
 }
 
+TEST_F(VarnoRun, EndlessScriptsStopAtTheirLimits) {
+  const std::string endless = write("endless.varno",
+                                    "$FUNC deeper(n) {\n"
+                                    "  $RETURN deeper(n +# 1);\n"
+                                    "} deeper;\n"
+                                    "$FUNC forever() {\n"
+                                    "  $WHILE (true) {\n"
+                                    "  };\n"
+                                    "} forever;\n");
+  const ProcessResult deep = varno({"run", endless, "deeper", "0", "--format=json"});
+  EXPECT_EQ(deep.status, 1);
+  EXPECT_EQ(deep.err, endless + ":2:3: fault: calls nested too deeply\n");
+  EXPECT_EQ(deep.out.rfind("{\"fault\":\"calls nested too deeply\",", 0), 0u) << deep.out;
+  const ProcessResult loop = varno({"run", endless, "forever", "--max-steps", "1000"});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, endless + ":5:3: fault: step limit reached\n");
+}
+
 TEST_F(VarnoRun, DamagedModulesAndBrokenSourcesAreRefused) {
   const std::string module = at("greeter.mod");
   ASSERT_EQ(varno({"build", source_, "-o", module}).status, 0);
