@@ -191,6 +191,8 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
       {"Content-Length: twelve\r\n\r\n", -32700},                              // no number
       {"Content-Length: 5\r\nContent-Length: 5\r\n\r\n", -32700},
       {"garbage before the header", -32700},  // no header at all
+      {"Content-Length: 2\n\n{}", -32700},    // lines ended by a bare LF
+      {"Content-Length: 2\r\r{}", -32700},    // or by a bare CR
   };
   int id = 10;
   for (const Damage& damage : damages) {
@@ -199,9 +201,19 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
     const json error = client.next().value_or(json());
     EXPECT_EQ(error["error"]["code"], damage.code) << damage.bytes;
     EXPECT_FALSE(error["error"].value("message", "").empty()) << damage.bytes;
-    // The request after the damage is answered for itself: "x" is not open.
-    EXPECT_EQ(client.response(id)["error"]["code"], -32602) << damage.bytes;
+    // The request right after the damage is answered for itself: "x" is not open.
+    const json answer = client.next().value_or(json());
+    EXPECT_EQ(answer["id"], id) << damage.bytes;
+    EXPECT_EQ(answer["error"]["code"], -32602) << damage.bytes;
   }
+
+  // A run of junk gets one error, however many headers' names it repeats.
+  std::string junk;
+  while (junk.size() < (8u << 20)) junk += "Content-Length";
+  client.sendBytes(junk + "\r\n\r\n");
+  client.request(++id, "textDocument/documentSymbol", {{"textDocument", {{"uri", "x"}}}});
+  EXPECT_EQ(client.next().value_or(json())["error"]["code"], -32700);
+  EXPECT_EQ(client.next().value_or(json())["id"], id);
 
   // Parameters of the wrong shape are refused with the request's own id.
   const std::string uri = documentUri("shapes.varno");
