@@ -33,7 +33,9 @@ struct Span {
   bool contains(std::size_t offset) const { return begin <= offset && offset < end; }
 };
 
-// The line starts of a text that it views; the text must outlive it.
+// The line starts of a text that it views, and the UTF-16 units before every
+// checkpoint, so that a position on a line of any length is found by reading at
+// most a stretch between two checkpoints; the text must outlive it.
 class TextLines {
  public:
   explicit TextLines(std::string_view text);
@@ -52,13 +54,19 @@ class TextLines {
   std::size_t offsetOf(const Position& position) const;
 
  private:
+  // The bytes between two checkpoints.
+  static constexpr std::size_t kCheckpointBytes = 512;
+
   std::size_t offsetInCompilerLine(int32_t line, int64_t column) const;
+  // The UTF-16 units of the text before an offset.
+  uint64_t unitsBefore(std::size_t offset) const;
   // The end of a protocol line, before its line break.
   std::size_t protocolLineEnd(std::size_t line) const;
 
   std::string_view text_;
   std::vector<std::size_t> compilerLines_;  // offsets of the compiler's line starts
   std::vector<std::size_t> protocolLines_;  // offsets of the protocol's line starts
+  std::vector<uint64_t> checkpointUnits_;   // the units before each kCheckpointBytes'th byte
 };
 
 }  // namespace solvane::lsp

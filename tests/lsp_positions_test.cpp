@@ -79,5 +79,52 @@ TEST(TextPositions, ProtocolPositionsBecomeBytesWithinTheText) {
   }
 }
 
+// The positions of a line by walking it from its start, one character at a time:
+// the offset where each character begins and the UTF-16 units before it.
+struct Walked {
+  std::vector<std::size_t> offsets;
+  std::vector<int64_t> units;
+};
+
+Walked walk(std::string_view line) {
+  Walked walked;
+  int64_t units = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    const unsigned char lead = static_cast<unsigned char>(line[at]);
+    const std::size_t bytes = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    walked.offsets.push_back(at);
+    walked.units.push_back(units);
+    units += bytes == 4 ? 2 : 1;
+    at += bytes;
+  }
+  walked.offsets.push_back(line.size());
+  walked.units.push_back(units);
+  return walked;
+}
+
+// Lines far longer than the stretches between checkpoints, with characters of
+// every width lying across them: every character's place, both ways, is the one
+// that walking the line from its start finds.
+TEST(TextPositions, LongLinesOfCharactersOfEveryWidthMapBothWays) {
+  const std::vector<std::string> characters = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  std::string line;
+  for (std::size_t i = 0; line.size() < 5000; i = i * 7 + 3) line += characters[i % 4];
+  const std::string text = "x\r\n" + line + "\n" + line.substr(0, 1000);
+  const TextLines lines(text);
+  const Walked walked = walk(line);
+  const std::size_t start = 3;
+  for (std::size_t i = 0; i < walked.offsets.size(); ++i) {
+    const Position position{1, walked.units[i]};
+    ASSERT_EQ(lines.positionOf(start + walked.offsets[i]), position) << i;
+    ASSERT_EQ(lines.offsetOf(position), start + walked.offsets[i]) << i;
+    // Half of a surrogate pair stands after its character.
+    if (i + 1 < walked.units.size() && walked.units[i + 1] == walked.units[i] + 2) {
+      ASSERT_EQ(lines.offsetOf({1, walked.units[i] + 1}), start + walked.offsets[i + 1]) << i;
+    }
+  }
+  EXPECT_EQ(lines.offsetOf({1, walked.units.back() + 100}), start + line.size());
+  EXPECT_EQ(lines.positionOf(text.size()), (Position{2, walk(line.substr(0, 1000)).units.back()}));
+}
+
 }  // namespace
 }  // namespace solvane::lsp
