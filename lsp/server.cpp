@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "lsp/features.h"
+#include "lsp/json_text.h"
+#include "lsp/memory_reserve.h"
 
 namespace solvane::lsp {
 
@@ -34,6 +37,10 @@ constexpr std::string_view kShutDown =
 
 constexpr int kFullSync = 1;  // TextDocumentSyncKind.Full
 
+// Enough for the unwinding of a failed step: the JSON library's destructors
+// allocate a pointer's worth for each element of an array they free.
+constexpr std::size_t kMemoryReserve = 8 << 20;
+
 // A handler's refusal of its parameters, answered with its code and message.
 struct RequestError {
   int code;
@@ -52,10 +59,21 @@ const json& member(const json& object, const char* key) {
   return *found;
 }
 
+json& member(json& object, const char* key) {
+  return const_cast<json&>(member(std::as_const(object), key));
+}
+
 std::string textOf(const json& object, const char* key) {
   const json& value = member(object, key);
   if (!value.is_string()) throw invalidParams("'" + std::string(key) + "' must be a string");
   return value.get<std::string>();
+}
+
+// Moves a string out of the parameters, which are not needed after.
+std::string takeText(json& object, const char* key) {
+  json& value = member(object, key);
+  if (!value.is_string()) throw invalidParams("'" + std::string(key) + "' must be a string");
+  return std::move(value.get_ref<std::string&>());
 }
 
 int64_t integerOf(const json& object, const char* key) {
@@ -98,17 +116,19 @@ bool isValidId(const json& id) {
 
 // The parameters are not copied: a copy of a value nested a million deep would
 // take a million calls.
+// A notification's parameters may be taken apart: a document's text is moved
+// out of them, not copied.
 struct Server::Request {
   std::string method;
   json id;  // null for a notification
-  const json& params;
+  json& params;
 };
 
 // Each method is a request, with a result, or a notification, without one.
 struct Server::Handler {
   std::string_view method;
   json (Server::*request)(const json& params);
-  void (Server::*notification)(const json& params);
+  void (Server::*notification)(json& params);
 };
 
 const Server::Handler Server::kHandlers[] = {
@@ -152,8 +172,22 @@ void Server::malformed() {
   respondError(nullptr, kParseError, std::string(kNoMessage));
 }
 
-bool Server::handle(std::string_view content) {
-  const json message = json::parse(content, nullptr, false);
+void Server::outOfMemory() {
+  respondError(nullptr, kInternalError, std::string(kOutOfMemory));
+}
+
+// The content is freed once it is parsed, so that a big message is not held
+// twice while it is handled.
+bool Server::handle(std::string content) {
+  replaceLoneSurrogates(content);
+  json message;
+  try {
+    message = json::parse(content, nullptr, false);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+    return !exited_;
+  }
+  std::string().swap(content);
   if (message.is_discarded()) {
     respondError(nullptr, kParseError, std::string(kNotJson));
   } else if (!message.is_object()) {
@@ -164,7 +198,7 @@ bool Server::handle(std::string_view content) {
   return !exited_;
 }
 
-void Server::handleObject(const json& message) {
+void Server::handleObject(json& message) {
   const auto method = message.find("method");
   const auto id = message.find("id");
   const bool hasId = id != message.end();
@@ -186,7 +220,7 @@ void Server::handleObject(const json& message) {
   for (const Handler& each : kHandlers) {
     if (each.method == name) handler = &each;
   }
-  const json noParams = json::object();
+  json noParams = json::object();
   const auto params = message.find("params");
   const Request request{name, replyId, params != message.end() ? *params : noParams};
   if (hasId) {
@@ -206,6 +240,8 @@ void Server::handleNotification(const Request& notification, const Handler* hand
   } catch (const RequestError& error) {
     std::fprintf(stderr, "varno lsp: %s ignored: %s\n", notification.method.c_str(),
                  error.message.c_str());
+  } catch (const std::bad_alloc&) {
+    lostToMemory(notification);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "varno lsp: %s failed: %s\n", notification.method.c_str(), error.what());
   }
@@ -231,6 +267,8 @@ void Server::handleRequest(const Request& request, const Handler* handler) {
       respond(request.id, (this->*handler->request)(request.params));
     } catch (const RequestError& error) {
       respondError(request.id, error.code, error.message);
+    } catch (const std::bad_alloc&) {
+      respondError(request.id, kInternalError, std::string(kOutOfMemory));
     } catch (const std::exception& error) {
       respondError(request.id, kInternalError, std::string("Internal error: ") + error.what());
     }
@@ -256,17 +294,63 @@ json Server::shutdown(const json&) {
   return nullptr;
 }
 
-void Server::initialized(const json&) {}
+void Server::initialized(json&) {}
 
-void Server::exit(const json&) {
+void Server::exit(json&) {
   exited_ = true;
 }
 
-const Document& Server::openDocument(const json& params) const {
+// A question about a document is answered about the text last sent: a text
+// staged is compiled first, and its diagnostics go out before the answer.
+const Document& Server::openDocument(const json& params) {
   const std::string uri = uriOf(params);
   const auto found = documents_.find(uri);
   if (found == documents_.end()) throw invalidParams("the document '" + uri + "' is not open");
+  if (!compileStaged(found)) throw RequestError{kInternalError, std::string(kOutOfMemory)};
   return found->second;
+}
+
+void Server::compileStaged() {
+  for (auto document = documents_.begin(); document != documents_.end();) {
+    compileStaged(document++);
+  }
+}
+
+// A document whose text cannot be compiled for want of memory is closed, with
+// a diagnostic that says so, rather than left with an analysis of another text.
+bool Server::compileStaged(std::map<std::string, Document>::iterator document) {
+  try {
+    if (document->second.compileStaged(options_.compile)) {
+      publishDiagnostics(document->first, document->second);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    const std::string uri = document->first;
+    documents_.erase(document);
+    lose(uri);
+    return false;
+  }
+}
+
+void Server::lose(const std::string& uri) {
+  notify("textDocument/publishDiagnostics", lostDiagnostics(uri, kOutOfMemory));
+}
+
+// Of the notifications, a document's opening and its changes hold its text:
+// the document whose text they could not keep is closed as lost.
+void Server::lostToMemory(const Request& notification) {
+  std::fprintf(stderr, "varno lsp: %s failed: %s\n", notification.method.c_str(),
+               kOutOfMemory.data());
+  if (notification.method != "textDocument/didOpen" &&
+      notification.method != "textDocument/didChange") {
+    return;
+  }
+  try {
+    const std::string uri = uriOf(notification.params);
+    documents_.erase(uri);
+    lose(uri);
+  } catch (const RequestError&) {
+  }
 }
 
 json Server::hover(const json& params) {
@@ -290,20 +374,18 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
 }
 
 // Opening a document that is open already starts it afresh.
-void Server::didOpen(const json& params) {
-  const json& item = member(params, "textDocument");
+void Server::didOpen(json& params) {
+  json& item = member(params, "textDocument");
   const std::string uri = textOf(item, "uri");
-  std::string text = textOf(item, "text");
   const int64_t version = integerOf(item, "version");
+  std::string text = takeText(item, "text");
   documents_.erase(uri);
-  const auto [document, added] =
-      documents_.try_emplace(uri, std::move(text), version, options_.compile);
-  publishDiagnostics(uri, document->second);
+  documents_.try_emplace(uri, std::move(text), version);
 }
 
 // A change to a document that is not open, or one older than the version that
 // the server has, came out of order and is dropped.
-void Server::didChange(const json& params) {
+void Server::didChange(json& params) {
   const json& item = member(params, "textDocument");
   const std::string uri = textOf(item, "uri");
   const int64_t version = integerOf(item, "version");
@@ -313,28 +395,43 @@ void Server::didChange(const json& params) {
   if (version <= document.version()) throw invalidParams("an older version of '" + uri + "'");
   const json& changes = member(params, "contentChanges");
   if (!changes.is_array()) throw invalidParams("'contentChanges' must be an array");
-  std::string text = document.current().text();
+  std::string text = document.text();
   for (const json& change : changes) text = applyChange(text, change);
-  document.update(std::move(text), version, options_.compile);
-  publishDiagnostics(uri, document);
+  document.stage(std::move(text), version);
 }
 
-void Server::didClose(const json& params) {
+void Server::didClose(json& params) {
   const std::string uri = uriOf(params);
   if (documents_.erase(uri) == 0) return;
   notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
 }
 
-int serve(ByteSource input, ByteSink output, ServerOptions options) {
-  MessageReader reader(std::move(input));
+int serve(ByteSource input, ByteSink output, ServerOptions options, ByteReady ready) {
+  MessageReader reader(std::move(input), std::move(ready));
   Server server(std::move(output), std::move(options));
-  while (!server.outputBroken()) {
-    const Frame frame = reader.next();
-    if (frame.kind == Frame::Kind::End) break;
-    if (frame.kind == Frame::Kind::Malformed) {
-      server.malformed();
-    } else if (!server.handle(frame.body)) {
-      break;
+  // Running out of memory ends the work of one message, wherever it happens.
+  MemoryReserve reserve(kMemoryReserve);
+  for (bool more = true; more && !server.outputBroken();) {
+    reserve.renew();
+    try {
+      Frame frame = reader.next();
+      switch (frame.kind) {
+        case Frame::Kind::End:
+          more = false;
+          break;
+        case Frame::Kind::Malformed:
+          server.malformed();
+          break;
+        case Frame::Kind::OutOfMemory:
+          server.outOfMemory();
+          break;
+        case Frame::Kind::Message:
+          more = server.handle(std::move(frame.body));
+          break;
+      }
+      if (more && !reader.waiting()) server.compileStaged();
+    } catch (const std::bad_alloc&) {
+      server.outOfMemory();
     }
   }
   return server.exitStatus();

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,8 @@ namespace solvane::test {
 
 class LspClient {
  public:
-  explicit LspClient(const std::string& varno);
+  // The server's address space may be limited, in bytes; 0 leaves it as it is.
+  explicit LspClient(const std::string& varno, uint64_t addressSpace = 0);
   ~LspClient();
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;

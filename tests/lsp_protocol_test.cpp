@@ -232,6 +232,24 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
   EXPECT_EQ(ask("shutdown", json::object())["result"], nullptr);
 }
 
+// A client that cuts a string inside a surrogate pair sends half of it: the
+// change is applied, with the replacement character for the half.
+TEST_F(LspSession, AppliesAChangeWithALoneSurrogate) {
+  initialize();
+  const std::string uri = documentUri("surrogate.varno");
+  open(uri, "$FUNC f() {} f;\n");
+  const std::string change =
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+      uri +
+      R"(","version":2},"contentChanges":[{"text":"$FUNC g() { $SAY(\"\ud83d\"); } g;\n"}]}})";
+  client.sendBytes("Content-Length: " + std::to_string(change.size()) + "\r\n\r\n" + change);
+  const json published = diagnosticsFor(uri);
+  EXPECT_EQ(published["version"], 2);
+  EXPECT_EQ(published["diagnostics"], json::array());
+  const json symbols = ask("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
+  EXPECT_EQ(symbols["result"][0]["name"], "g");
+}
+
 TEST_F(LspSession, DropsChangesThatComeOutOfOrder) {
   initialize();
   const std::string uri = documentUri("order.varno");

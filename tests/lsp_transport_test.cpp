@@ -1,11 +1,13 @@
 // The framing of messages on a stream: each message whole, each run of damage
-// reported once, and the same frames however the stream arrives in pieces.
+// reported once, and the same frames however the stream arrives in pieces; and
+// the JSON text of a message made fit for the parser.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "lsp/json_text.h"
 #include "lsp/transport.h"
 
 namespace solvane::lsp {
@@ -100,6 +102,30 @@ TEST(MessageWriter, FramesTheContentWithItsLengthInBytes) {
       "{\"a\":\"\xC3\xA9\"}"));
   EXPECT_EQ(written, "Content-Length: 10\r\n\r\n{\"a\":\"\xC3\xA9\"}");
   EXPECT_FALSE(writeMessage([](std::string_view) { return false; }, "{}"));
+}
+
+// A lone surrogate escape is read as the replacement character; a pair, an
+// escaped backslash before a "u" and every other escape stay as they are.
+TEST(JsonText, LoneSurrogateEscapesBecomeTheReplacementCharacter) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"("\ud83d")", R"("\ufffd")"},
+      {R"("\ude00")", R"("\ufffd")"},
+      {R"("\uD83D!")", R"("\ufffd!")"},
+      {R"("\ud83d\ude00")", R"("\ud83d\ude00")"},
+      {R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")"},
+      {R"("\ude00\ud83d")", R"("\ufffd\ufffd")"},
+      {R"("\ud83d\n")", R"("\ufffd\n")"},
+      {R"("\\ud83d")", R"("\\ud83d")"},
+      {R"("\\\ud83d")", R"("\\\ufffd")"},
+      {R"("\u0041\ud7ff\ue000")", R"("\u0041\ud7ff\ue000")"},
+      {R"("\ud8)", R"("\ud8)"},
+      {R"(\)", R"(\)"},
+  };
+  for (const auto& [json, expected] : cases) {
+    std::string mended = json;
+    replaceLoneSurrogates(mended);
+    EXPECT_EQ(mended, expected) << json;
+  }
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ int runLsp(std::span<char*> args) {
   lsp::ServerOptions options{SOLVANE_VERSION, [](Compilation& compilation, std::string_view text) {
                                return compileSource(compilation, text);
                              }};
-  return lsp::serve(lsp::fileSource(STDIN_FILENO), lsp::fileSink(protocol), std::move(options));
+  return lsp::serve(lsp::fileSource(STDIN_FILENO), lsp::fileSink(protocol), std::move(options),
+                    lsp::fileReady(STDIN_FILENO));
 }
 
 }  // namespace solvane::varno
