@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,11 @@ struct Occurrence {
   int entity = kNoEntity;
 };
 
+// The entities grow in blocks: a vector of them would hold its old elements and
+// twice as many new ones at once each time it grew, which for a big text is the
+// peak of the server's memory.
 struct DocumentIndex {
-  std::vector<Entity> entities;
+  std::deque<Entity> entities;
   std::vector<Occurrence> occurrences;  // in the order of the text
   std::vector<int> topLevel;            // the functions declared outside every body
 

@@ -1,5 +1,7 @@
 #include "lsp/server.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -96,9 +98,9 @@ Position positionOf(const json& object) {
 }
 
 // A change with a range replaces that part of the text; one without replaces
-// all of it.
-std::string applyChange(const std::string& text, const json& change) {
-  std::string replacement = textOf(change, "text");
+// all of it, and its text is moved, not copied.
+std::string applyChange(const std::string& text, json& change) {
+  std::string replacement = takeText(change, "text");
   if (!change.contains("range")) return replacement;
   const json& range = member(change, "range");
   const TextLines lines(text);
@@ -106,6 +108,13 @@ std::string applyChange(const std::string& text, const json& change) {
   const std::size_t end = lines.offsetOf(positionValue(member(range, "end")));
   if (end < begin) throw invalidParams("a change's range ends before it starts");
   return text.substr(0, begin) + replacement + text.substr(end);
+}
+
+// What a compilation's objects and a closed document's analyses held goes back
+// to the system, not only to the allocator, so that the server shrinks again
+// after a big text compiles and when its documents close.
+void giveBackMemory() {
+  malloc_trim(0);
 }
 
 bool isValidId(const json& id) {
@@ -321,6 +330,7 @@ void Server::compileStaged() {
 bool Server::compileStaged(std::map<std::string, Document>::iterator document) {
   try {
     if (document->second.compileStaged(options_.compile)) {
+      giveBackMemory();
       publishDiagnostics(document->first, document->second);
     }
     return true;
@@ -393,16 +403,18 @@ void Server::didChange(json& params) {
   if (found == documents_.end()) throw invalidParams("the document '" + uri + "' is not open");
   Document& document = found->second;
   if (version <= document.version()) throw invalidParams("an older version of '" + uri + "'");
-  const json& changes = member(params, "contentChanges");
+  json& changes = member(params, "contentChanges");
   if (!changes.is_array()) throw invalidParams("'contentChanges' must be an array");
   std::string text = document.text();
-  for (const json& change : changes) text = applyChange(text, change);
+  for (json& change : changes) text = applyChange(text, change);
+  if (text.size() > kMaxTextSize) throw invalidParams("the text of '" + uri + "' grows too long");
   document.stage(std::move(text), version);
 }
 
 void Server::didClose(json& params) {
   const std::string uri = uriOf(params);
   if (documents_.erase(uri) == 0) return;
+  giveBackMemory();
   notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
 }
 

@@ -25,10 +25,18 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-// Byte offsets [begin, end) into a text.
+// The longest text that the server keeps: as long as a message can be.
+inline constexpr std::size_t kMaxTextSize = 256 * 1024 * 1024;
+
+// Byte offsets [begin, end) into a text. A text is at most kMaxTextSize bytes,
+// so 32 bits hold them, which halves the size of a big text's index.
 struct Span {
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+
+  constexpr Span() = default;
+  constexpr Span(std::size_t from, std::size_t to)
+      : begin(static_cast<uint32_t>(from)), end(static_cast<uint32_t>(to)) {}
   bool operator==(const Span&) const = default;
   bool contains(std::size_t offset) const { return begin <= offset && offset < end; }
 };

@@ -24,6 +24,9 @@ class LspClient {
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;
 
+  // The server's process id, for reading its state in /proc.
+  pid_t pid() const { return pid_; }
+
   void sendBytes(std::string_view bytes);
   void send(const nlohmann::json& message);
   void request(int id, std::string_view method, nlohmann::json params = nlohmann::json::object());

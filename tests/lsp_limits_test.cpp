@@ -3,6 +3,7 @@
 // out. Each ends as a serious tool ends it: answered, and the server goes on.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,36 @@ TEST(LspLimits, TheSymbolsOfAMegabyteOnOneLineStandWhereTheirFunctionsDo) {
     EXPECT_EQ(symbols[n]["range"]["end"], (json{{"line", 0}, {"character", end}}));
     EXPECT_EQ(symbols[n]["selectionRange"]["start"]["character"], start + 6);
   }
+}
+
+// A field of the server's /proc status, in kibibytes.
+uint64_t statusKib(const LspClient& client, std::string_view field) {
+  std::ifstream status("/proc/" + std::to_string(client.pid()) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::stoull(line.substr(field.size() + 1));
+  }
+  ADD_FAILURE() << "no " << field << " in the server's status";
+  return 0;
+}
+
+// Once its documents are closed, the server holds about what it held before the
+// first was opened: what the analyses of megabytes of text took goes back to the
+// system.
+TEST(LspLimits, ClosingTheDocumentsGivesTheirMemoryBack) {
+  LspClient client(SOLVANE_VARNO_PATH);
+  initialize(client);
+  const uint64_t before = statusKib(client, "VmRSS");
+  const std::string uri = documentUri("closed.varno");
+  const std::string text = functions(6 << 20);
+  open(client, uri, text);
+  client.notification("textDocument/publishDiagnostics");
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                 {"contentChanges", {{{"text", text + "nothing();\n"}}}}});
+  client.notification("textDocument/publishDiagnostics");
+  client.notify("textDocument/didClose", {{"textDocument", {{"uri", uri}}}});
+  client.notification("textDocument/publishDiagnostics");
+  EXPECT_LE(statusKib(client, "VmRSS"), before + (32 << 10));
 }
 
 // Full changes sent back to back: the diagnostics that come are for versions in
