@@ -7,6 +7,7 @@
 #include "lexer/tokenizer.h"
 #include "lsp/describe.h"
 #include "lsp/features.h"
+#include "lsp/memory_reserve.h"
 
 namespace solvane::lsp {
 
@@ -32,6 +33,7 @@ class Items {
 
   // The group orders the items: names in scope, then keywords, then the catalogue.
   void add(const std::string& label, int kind, const std::string& detail, char group) {
+    endIfMemoryRanShort();
     nlohmann::json item = {{"label", label},
                            {"kind", kind},
                            {"sortText", group + label},

@@ -39,9 +39,11 @@ constexpr std::string_view kShutDown =
 
 constexpr int kFullSync = 1;  // TextDocumentSyncKind.Full
 
-// Enough for the unwinding of a failed step: the JSON library's destructors
-// allocate a pointer's worth for each element of an array they free.
-constexpr std::size_t kMemoryReserve = 8 << 20;
+// Enough for a step to reach its end once memory runs short, and for the
+// unwinding of one that fails: the JSON library's destructors allocate a
+// pointer's worth for each element of an array they free.
+constexpr std::size_t kSpareMemory = 4 << 20;
+constexpr std::size_t kUnwindingMemory = 8 << 20;
 
 // A handler's refusal of its parameters, answered with its code and message.
 struct RequestError {
@@ -192,6 +194,7 @@ bool Server::handle(std::string content) {
   json message;
   try {
     message = json::parse(content, nullptr, false);
+    endIfMemoryRanShort();
   } catch (const std::bad_alloc&) {
     outOfMemory();
     return !exited_;
@@ -246,6 +249,7 @@ void Server::handleNotification(const Request& notification, const Handler* hand
   if (state_ != State::Running && handler->notification != &Server::exit) return;
   try {
     (this->*handler->notification)(notification.params);
+    endIfMemoryRanShort();
   } catch (const RequestError& error) {
     std::fprintf(stderr, "varno lsp: %s ignored: %s\n", notification.method.c_str(),
                  error.message.c_str());
@@ -273,7 +277,9 @@ void Server::handleRequest(const Request& request, const Handler* handler) {
                  "Invalid request: '" + request.method + "' is a notification, sent without an id");
   } else {
     try {
-      respond(request.id, (this->*handler->request)(request.params));
+      json result = (this->*handler->request)(request.params);
+      endIfMemoryRanShort();
+      respond(request.id, std::move(result));
     } catch (const RequestError& error) {
       respondError(request.id, error.code, error.message);
     } catch (const std::bad_alloc&) {
@@ -330,6 +336,7 @@ void Server::compileStaged() {
 bool Server::compileStaged(std::map<std::string, Document>::iterator document) {
   try {
     if (document->second.compileStaged(options_.compile)) {
+      endIfMemoryRanShort();
       giveBackMemory();
       publishDiagnostics(document->first, document->second);
     }
@@ -422,7 +429,7 @@ int serve(ByteSource input, ByteSink output, ServerOptions options, ByteReady re
   MessageReader reader(std::move(input), std::move(ready));
   Server server(std::move(output), std::move(options));
   // Running out of memory ends the work of one message, wherever it happens.
-  MemoryReserve reserve(kMemoryReserve);
+  MemoryReserve reserve(kSpareMemory, kUnwindingMemory);
   for (bool more = true; more && !server.outputBroken();) {
     reserve.renew();
     try {
@@ -441,7 +448,10 @@ int serve(ByteSource input, ByteSink output, ServerOptions options, ByteReady re
           more = server.handle(std::move(frame.body));
           break;
       }
-      if (more && !reader.waiting()) server.compileStaged();
+      if (more && !reader.waiting()) {
+        reserve.renew();
+        server.compileStaged();
+      }
     } catch (const std::bad_alloc&) {
       server.outOfMemory();
     }
