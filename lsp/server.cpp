@@ -10,6 +10,7 @@
 #include "lsp/features.h"
 #include "lsp/json_text.h"
 #include "lsp/memory_reserve.h"
+#include "lsp/text_edits.h"
 
 namespace solvane::lsp {
 
@@ -37,7 +38,7 @@ constexpr std::string_view kInitializedTwice = "Invalid request: initialize was 
 constexpr std::string_view kShutDown =
     "Invalid request: the server has been shut down and only takes exit";
 
-constexpr int kFullSync = 1;  // TextDocumentSyncKind.Full
+constexpr int kIncrementalSync = 2;  // TextDocumentSyncKind.Incremental
 
 // Enough for a step to reach its end once memory runs short, and for the
 // unwinding of one that fails: the JSON library's destructors allocate a
@@ -99,17 +100,25 @@ Position positionOf(const json& object) {
   return positionValue(member(object, "position"));
 }
 
-// A change with a range replaces that part of the text; one without replaces
-// all of it, and its text is moved, not copied.
-std::string applyChange(const std::string& text, json& change) {
-  std::string replacement = takeText(change, "text");
-  if (!change.contains("range")) return replacement;
-  const json& range = member(change, "range");
-  const TextLines lines(text);
-  const std::size_t begin = lines.offsetOf(positionValue(member(range, "start")));
-  const std::size_t end = lines.offsetOf(positionValue(member(range, "end")));
-  if (end < begin) throw invalidParams("a change's range ends before it starts");
-  return text.substr(0, begin) + replacement + text.substr(end);
+// The text after a didChange's changes, each applied to what the ones before
+// it left: one with a range replaces that part, one without all of the text,
+// so that the changes before the last of those need not be applied at all.
+std::string changedText(const std::string& text, json& changes) {
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (!changes[i].is_object() || !changes[i].contains("range")) first = i;
+  }
+  const bool whole = !changes.empty() && !changes[first].contains("range");
+  TextEditor editor(whole ? takeText(changes[first], "text") : text);
+  for (std::size_t i = whole ? first + 1 : 0; i < changes.size(); ++i) {
+    const std::string replacement = takeText(changes[i], "text");
+    const json& range = member(changes[i], "range");
+    if (!editor.replace(positionValue(member(range, "start")), positionValue(member(range, "end")),
+                        replacement)) {
+      throw invalidParams("a change's range ends before it starts");
+    }
+  }
+  return std::move(editor).text();
 }
 
 // What a compilation's objects and a closed document's analyses held goes back
@@ -296,7 +305,7 @@ json Server::initialize(const json&) {
   state_ = State::Running;
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", kFullSync}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}}},
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {"$", "@"}}}},
             {"definitionProvider", true},
@@ -412,8 +421,7 @@ void Server::didChange(json& params) {
   if (version <= document.version()) throw invalidParams("an older version of '" + uri + "'");
   json& changes = member(params, "contentChanges");
   if (!changes.is_array()) throw invalidParams("'contentChanges' must be an array");
-  std::string text = document.text();
-  for (json& change : changes) text = applyChange(text, change);
+  std::string text = changedText(document.text(), changes);
   if (text.size() > kMaxTextSize) throw invalidParams("the text of '" + uri + "' grows too long");
   document.stage(std::move(text), version);
 }

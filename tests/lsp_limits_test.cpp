@@ -154,6 +154,45 @@ TEST(LspLimits, TheSymbolsOfAMegabyteOnOneLineStandWhereTheirFunctionsDo) {
   }
 }
 
+// A change of thousands of edits to a megabyte, as an editor sends a search and
+// replace over the whole text: each function's first parameter renamed, from
+// the first line down, and the last function removed, ranges of lines that
+// the edits before have moved.
+TEST(LspLimits, AChangeOfThousandsOfEditsToAMegabyteIsApplied) {
+  LspClient client(SOLVANE_VARNO_PATH);
+  initialize(client);
+  const std::string uri = documentUri("edits.varno");
+  std::string text;
+  int count = 0;
+  for (; text.size() < (1 << 20); ++count) text += function(count);
+  open(client, uri, text);
+  client.notification("textDocument/publishDiagnostics");
+  json edits = json::array();
+  // "$PUBLIC $FUNC fN(" is 16 characters and the digits of N.
+  for (int n = 0; n < count - 1; n += 5) {
+    const int at = 16 + static_cast<int>(std::to_string(n).size());
+    edits.push_back({{"range",
+                      {{"start", {{"line", n}, {"character", at}}},
+                       {"end", {{"line", n}, {"character", at + 1}}}}},
+                     {"text", "q"}});
+  }
+  edits.push_back({{"range",
+                    {{"start", {{"line", count - 1}, {"character", 0}}},
+                     {"end", {{"line", count}, {"character", 0}}}}},
+                   {"text", ""}});
+  client.notify("textDocument/didChange",
+                {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", edits}});
+  // "a" is renamed in the signature only, so the body's "a" is now undefined.
+  const json published = client.notification("textDocument/publishDiagnostics")["params"];
+  EXPECT_EQ(published["version"], 2);
+  ASSERT_EQ(published["diagnostics"].size(), 1u);
+  EXPECT_EQ(published["diagnostics"][0]["range"]["start"]["line"], 0);
+  client.request(1, "textDocument/documentSymbol", symbolsRequest(uri));
+  const json symbols = client.response(1)["result"];
+  ASSERT_FALSE(symbols.empty());
+  EXPECT_TRUE(symbols[0]["detail"].get<std::string>().ends_with("(q, b)")) << symbols[0];
+}
+
 // A field of the server's /proc status, in kibibytes.
 uint64_t statusKib(const LspClient& client, std::string_view field) {
   std::ifstream status("/proc/" + std::to_string(client.pid()) + "/status");

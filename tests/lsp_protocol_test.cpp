@@ -102,7 +102,7 @@ TEST_F(LspSession, FollowsTheLifecycleFromInitializeToExit) {
   initialize();
   const json& capabilities = initializeResult["result"]["capabilities"];
   EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);  // the full text on each change
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);  // each change as its edits
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   for (const char* provider : {"hoverProvider", "definitionProvider", "documentSymbolProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
