@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@
 
 namespace solvane::lsp {
 
-enum class EntityKind { Function, Parameter, Local, SystemFunction };
+enum class EntityKind : uint8_t { Function, Parameter, Local, SystemFunction };
 
 inline constexpr int kNoEntity = -1;
 
@@ -36,8 +38,9 @@ struct Entity {
   std::vector<int> parameters;  // in declaration order
   std::vector<int> locals;
   std::vector<int> functions;
-  // Parameters: the default text, where the declaration gives one.
-  std::optional<std::string> defaultText;
+  // Parameters: the default text, where the declaration gives one; held apart,
+  // as few entities have one.
+  std::unique_ptr<const std::string> defaultText;
   // System functions.
   const SystemFunction* row = nullptr;
 };

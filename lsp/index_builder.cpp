@@ -147,7 +147,8 @@ DocumentIndex IndexBuilder::finish() {
   }
   for (const auto& [id, parameter] : parameters_) {
     Entity& declared = entity(id);
-    if (hasDefault(declared.nameSpan)) declared.defaultText = std::string(parameter->defaultValue);
+    if (hasDefault(declared.nameSpan))
+      declared.defaultText = std::make_unique<const std::string>(parameter->defaultValue);
   }
   std::stable_sort(
       index_.occurrences.begin(), index_.occurrences.end(),
