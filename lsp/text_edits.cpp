@@ -4,14 +4,6 @@ namespace solvane::lsp {
 
 namespace {
 
-bool isContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-int64_t utf16Units(char lead) {
-  return static_cast<unsigned char>(lead) >= 0xF0 ? 2 : 1;
-}
-
 // A line starts after "\n", and after a "\r" that no "\n" follows.
 bool startsLine(char before, char at) {
   return before == '\n' || (before == '\r' && at != '\n');
@@ -63,9 +55,11 @@ std::size_t TextEditor::offsetOf(const Position& position) {
   for (int64_t character = 0; offset < size() && character < position.character;) {
     const char c = byteAt(offset);
     if (c == '\r' || c == '\n') break;
-    character += utf16Units(c);
+    character += utf16Units(static_cast<unsigned char>(c));
     ++offset;
-    while (offset < size() && isContinuationByte(byteAt(offset))) ++offset;
+    while (offset < size() && isContinuationByte(static_cast<unsigned char>(byteAt(offset)))) {
+      ++offset;
+    }
   }
   return offset;
 }

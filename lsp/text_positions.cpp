@@ -4,20 +4,6 @@
 
 namespace solvane::lsp {
 
-namespace {
-
-bool isContinuationByte(unsigned char c) {
-  return (c & 0xC0) == 0x80;
-}
-
-// A character of four UTF-8 bytes lies outside the basic plane and takes two
-// UTF-16 units; every other character takes one.
-int64_t utf16Units(unsigned char lead) {
-  return lead >= 0xF0 ? 2 : 1;
-}
-
-}  // namespace
-
 TextLines::TextLines(std::string_view text) : text_(text) {
   compilerLines_.push_back(0);
   protocolLines_.push_back(0);

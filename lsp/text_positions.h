@@ -25,6 +25,17 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
+// The bytes of UTF-8 after the first of a character.
+inline bool isContinuationByte(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// A character of four UTF-8 bytes lies outside the basic plane and takes two
+// UTF-16 units; every other character takes one.
+inline int64_t utf16Units(unsigned char lead) {
+  return lead >= 0xF0 ? 2 : 1;
+}
+
 // The longest text that the server keeps: as long as a message can be.
 inline constexpr std::size_t kMaxTextSize = 256 * 1024 * 1024;
 
