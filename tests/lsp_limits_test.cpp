@@ -207,6 +207,7 @@ uint64_t statusKib(const LspClient& client, std::string_view field) {
 // first was opened: what the analyses of megabytes of text took goes back to the
 // system.
 TEST(LspLimits, ClosingTheDocumentsGivesTheirMemoryBack) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator holds freed memory in quarantine";
   LspClient client(SOLVANE_VARNO_PATH);
   initialize(client);
   const uint64_t before = statusKib(client, "VmRSS");
