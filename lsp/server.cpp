@@ -104,13 +104,13 @@ Position positionOf(const json& object) {
 // it left: one with a range replaces that part, one without all of the text,
 // so that the changes before the last of those need not be applied at all.
 std::string changedText(const std::string& text, json& changes) {
-  std::size_t first = 0;
+  std::size_t lastWhole = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    if (!changes[i].is_object() || !changes[i].contains("range")) first = i;
+    if (!changes[i].is_object() || !changes[i].contains("range")) lastWhole = i;
   }
-  const bool whole = !changes.empty() && !changes[first].contains("range");
-  TextEditor editor(whole ? takeText(changes[first], "text") : text);
-  for (std::size_t i = whole ? first + 1 : 0; i < changes.size(); ++i) {
+  const bool whole = !changes.empty() && !changes[lastWhole].contains("range");
+  TextEditor editor(whole ? takeText(changes[lastWhole], "text") : text);
+  for (std::size_t i = whole ? lastWhole + 1 : 0; i < changes.size(); ++i) {
     const std::string replacement = takeText(changes[i], "text");
     const json& range = member(changes[i], "range");
     if (!editor.replace(positionValue(member(range, "start")), positionValue(member(range, "end")),
@@ -371,6 +371,7 @@ void Server::lostToMemory(const Request& notification) {
       notification.method != "textDocument/didChange") {
     return;
   }
+  // A notification that names no document has none to close.
   try {
     const std::string uri = uriOf(notification.params);
     documents_.erase(uri);

@@ -11,9 +11,10 @@ bool startsLine(char before, char at) {
 
 }  // namespace
 
-TextEditor::TextEditor(std::string text) {
-  head_.reserve(text.size());
-  for (const char c : text) append(c);
+TextEditor::TextEditor(std::string text) : head_(std::move(text)) {
+  for (std::size_t at = 0; at < head_.size(); ++at) {
+    if (at == 0 || startsLine(head_[at - 1], head_[at])) headLines_.push_back(at);
+  }
 }
 
 char TextEditor::byteAt(std::size_t offset) const {
