@@ -101,7 +101,7 @@ void IndexBuilder::openedBody(const Definition& function, const Dictionary& scop
   entity(id).body = Span{lines_.spanOf(brace).begin, lines_.text().size()};
   entity(id).declaration.end = lines_.text().size();
   openBodies_.push_back(id);
-  const std::vector<int>& parameters = entity(id).parameters;
+  const IdList& parameters = entity(id).parameters;
   std::size_t position = 0;
   for (const Definition* variable = scope.definitions.head;
        variable != nullptr && position < parameters.size(); variable = variable->next) {
