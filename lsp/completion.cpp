@@ -71,11 +71,11 @@ const Entity& entityAt(const DocumentIndex& index, int id) {
 // locals of each enclosing body, innermost first, and the functions of each
 // enclosing scope; of those declared in the text, only the ones declared before.
 void addVisibleNames(const DocumentIndex& index, std::size_t offset, Items& items) {
-  std::set<std::string> seen;
+  std::set<std::string_view> seen;
   const auto add = [&](int id) {
     const Entity& entity = entityAt(index, id);
     if (entity.nameSpan.begin < offset && seen.insert(entity.name).second) {
-      items.add(entity.name, kindOf(entity), detailOf(index, id), '0');
+      items.add(std::string(entity.name), kindOf(entity), detailOf(index, id), '0');
     }
   };
   for (int scope = index.bodyAt(offset);; scope = entityAt(index, scope).owner) {
@@ -119,8 +119,8 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
   for (const IdList* members : {&function.functions, &function.parameters, &function.locals}) {
     for (int id : *members) {
       const Entity& entity = entityAt(index, id);
-      items.add(std::string(qualifier) + kQualifierSeparator + entity.name, kindOf(entity),
-                detailOf(index, id), '0');
+      items.add(std::string(qualifier) + kQualifierSeparator + std::string(entity.name),
+                kindOf(entity), detailOf(index, id), '0');
     }
   }
 }

@@ -51,8 +51,9 @@ std::string functionSignature(const DocumentIndex& index, int function) {
 }
 
 std::string parameterDeclaration(const Entity& parameter) {
-  if (!parameter.defaultText) return parameter.name;
-  return parameter.name + " = " + literalOf(*parameter.defaultText);
+  std::string text(parameter.name);
+  if (!parameter.defaultText) return text;
+  return text + " = " + literalOf(*parameter.defaultText);
 }
 
 Span nameAround(std::string_view text, std::size_t offset) {

@@ -7,10 +7,10 @@
 namespace solvane::lsp {
 
 std::string DocumentIndex::qualifiedName(int function) const {
-  std::string name = entities[static_cast<std::size_t>(function)].name;
+  std::string name(entities[static_cast<std::size_t>(function)].name);
   for (int owner = entities[static_cast<std::size_t>(function)].owner; owner != kNoEntity;
        owner = entities[static_cast<std::size_t>(owner)].owner) {
-    name = entities[static_cast<std::size_t>(owner)].name + kQualifierSeparator + name;
+    name = std::string(entities[static_cast<std::size_t>(owner)].name) + kQualifierSeparator + name;
   }
   return name;
 }

@@ -43,18 +43,20 @@ class IdList {
   std::unique_ptr<std::vector<int>> ids_;
 };
 
+// An entity's name views the analysis's text, which outlives the index, or the
+// catalogue's row; the fields are ordered so that none is padded.
 struct Entity {
   EntityKind kind = EntityKind::Function;
-  std::string name;
-  Span nameSpan;          // the declaring name; empty for a system function
+  bool isPublic = false;
+  bool isPrototype = false;
   int owner = kNoEntity;  // the function that declares it, none at the top level
+  std::string_view name;
+  Span nameSpan;  // the declaring name; empty for a system function
   // Functions: the whole declaration, from "$FUNC" to the ending name (to the
   // name for a prototype), and the body from its "{"; a body that the text left
   // open ends at the end of the text.
   Span declaration;
   std::optional<Span> body;
-  bool isPublic = false;
-  bool isPrototype = false;
   int definition = kNoEntity;  // of a prototype: the function that gives it its body
   IdList parameters;           // in declaration order
   IdList locals;

@@ -66,7 +66,7 @@ std::string variableText(const Document& document, const Analysis& analysis, con
     text = codeBlock(parameterDeclaration(variable)) + "Parameter " + std::to_string(ordinal) +
            " of " + function;
   } else {
-    text = codeBlock("$VAR " + variable.name) + "Local variable of " + function;
+    text = codeBlock("$VAR " + std::string(variable.name)) + "Local variable of " + function;
   }
   return text + declaredAt(document, analysis, variable.nameSpan) + ".";
 }

@@ -19,9 +19,14 @@ int IndexBuilder::entityOf(const Definition& definition) {
   if (!definition.isSystem) return kNoEntity;
   Entity system;
   system.kind = EntityKind::SystemFunction;
-  system.name = definition.name;
   system.row = findSystemFunction(definition.name);
+  if (system.row == nullptr) return kNoEntity;
+  system.name = system.row->name;
   return add(std::move(system), definition);
+}
+
+std::string_view IndexBuilder::nameAt(const Span& span) const {
+  return lines_.text().substr(span.begin, span.end - span.begin);
 }
 
 void IndexBuilder::occurs(const SourceLocation& where, int id) {
@@ -30,8 +35,8 @@ void IndexBuilder::occurs(const SourceLocation& where, int id) {
 
 void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
   Entity declared;
-  declared.name = declaration.function.name;
   declared.nameSpan = lines_.spanOf(declaration.name);
+  declared.name = nameAt(declared.nameSpan);
   declared.owner = openBodies_.empty() ? kNoEntity : openBodies_.back();
   const SourceLocation& start =
       declaration.publicKeyword != nullptr ? *declaration.publicKeyword : declaration.funcKeyword;
@@ -49,13 +54,13 @@ void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
 }
 
 int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
-                              std::string_view variable, const SourceLocation& name) {
+                              const SourceLocation& name) {
   const int owner = entityOf(function);
   if (owner == kNoEntity) return kNoEntity;
   Entity declared;
   declared.kind = kind;
-  declared.name = variable;
   declared.nameSpan = lines_.spanOf(name);
+  declared.name = nameAt(declared.nameSpan);
   declared.owner = owner;
   const int id = static_cast<int>(index_.entities.size());
   index_.entities.push_back(std::move(declared));
@@ -67,7 +72,7 @@ int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
 void IndexBuilder::declaredParameter(const Definition& function, const NameEntry& parameter,
                                      int /*index*/, const SourceLocation& name,
                                      const SourceLocation* defaultValue) {
-  const int id = addVariable(EntityKind::Parameter, function, parameter.name, name);
+  const int id = addVariable(EntityKind::Parameter, function, name);
   if (id != kNoEntity && defaultValue != nullptr) {
     entity(id).defaultText = std::make_unique<const std::string>(parameter.defaultValue);
   }
@@ -75,7 +80,7 @@ void IndexBuilder::declaredParameter(const Definition& function, const NameEntry
 
 void IndexBuilder::declaredLocal(const Definition& function, const Definition& local,
                                  const SourceLocation& name) {
-  if (const int id = addVariable(EntityKind::Local, function, local.name, name); id != kNoEntity) {
+  if (const int id = addVariable(EntityKind::Local, function, name); id != kNoEntity) {
     entities_[&local] = id;
   }
 }

@@ -37,9 +37,10 @@ class IndexBuilder : public Recorder {
   int entityOf(const Definition& definition);
   Entity& entity(int id) { return index_.entities[static_cast<std::size_t>(id)]; }
   void occurs(const SourceLocation& where, int id);
+  // A declared name as the text spells it, which the analysis keeps.
+  std::string_view nameAt(const Span& span) const;
   // A parameter or a local of `function`, declared by the name at `name`.
-  int addVariable(EntityKind kind, const Definition& function, std::string_view variable,
-                  const SourceLocation& name);
+  int addVariable(EntityKind kind, const Definition& function, const SourceLocation& name);
 
   const TextLines& lines_;
   DocumentIndex index_;

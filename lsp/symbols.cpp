@@ -16,7 +16,7 @@ constexpr int kSymbolFunction = 12;  // the protocol's SymbolKind
 
 struct Symbol {
   std::string qualifiedName;
-  std::string name;
+  std::string_view name;  // views the analysis's text
   std::string detail;
   Span range;
   Span selection;
