@@ -74,13 +74,13 @@ struct Occurrence {
   int entity = kNoEntity;
 };
 
-// The entities grow in blocks: a vector of them would hold its old elements and
-// twice as many new ones at once each time it grew, which for a big text is the
-// peak of the server's memory.
+// The entities and the names grow in blocks: a vector of them would hold its old
+// elements and twice as many new ones at once each time it grew, which for a big
+// text is the peak of the server's memory.
 struct DocumentIndex {
   std::deque<Entity> entities;
-  std::vector<Occurrence> occurrences;  // in the order of the text
-  IdList topLevel;                      // the functions declared outside every body
+  std::deque<Occurrence> occurrences;  // in the order of the text
+  IdList topLevel;                     // the functions declared outside every body
 
   // The name by which a function is reached from the top level: "outer@inner".
   std::string qualifiedName(int function) const;

@@ -81,8 +81,13 @@ void IndexBuilder::declaredParameter(const Definition& function, const NameEntry
 void IndexBuilder::declaredLocal(const Definition& function, const Definition& local,
                                  const SourceLocation& name) {
   if (const int id = addVariable(EntityKind::Local, function, name); id != kNoEntity) {
-    entities_[&local] = id;
+    addBodyName(local, id);
   }
+}
+
+void IndexBuilder::addBodyName(const Definition& variable, int id) {
+  entities_[&variable] = id;
+  bodyNames_.push_back(&variable);
 }
 
 void IndexBuilder::resolvedName(const Definition& definition, const SourceLocation& name) {
@@ -97,6 +102,7 @@ void IndexBuilder::openedBody(const Definition& function, const SourceLocation& 
   entity(id).body = Span{lines_.spanOf(brace).begin, lines_.text().size()};
   entity(id).declaration.end = lines_.text().size();
   openBodies_.push_back(id);
+  bodyStarts_.push_back(bodyNames_.size());
 }
 
 // The names of the body resolve to the parameters' variables, not to the
@@ -107,7 +113,7 @@ void IndexBuilder::enteredParameter(const Definition& function, int index,
   if (id == kNoEntity) return;
   const IdList& parameters = entity(id).parameters;
   if (static_cast<std::size_t>(index) < parameters.size()) {
-    entities_[&variable] = parameters[static_cast<std::size_t>(index)];
+    addBodyName(variable, parameters[static_cast<std::size_t>(index)]);
   }
 }
 
@@ -117,7 +123,14 @@ void IndexBuilder::closedBody(const Definition& function, const SourceLocation& 
   const Span ending = lines_.spanOf(endingName);
   if (entity(id).body) entity(id).body->end = ending.end;
   entity(id).declaration.end = ending.end;
-  if (!openBodies_.empty() && openBodies_.back() == id) openBodies_.pop_back();
+  if (!openBodies_.empty() && openBodies_.back() == id) {
+    openBodies_.pop_back();
+    for (std::size_t at = bodyStarts_.back(); at < bodyNames_.size(); ++at) {
+      entities_.erase(bodyNames_[at]);
+    }
+    bodyNames_.resize(bodyStarts_.back());
+    bodyStarts_.pop_back();
+  }
   occurs(endingName, id);
 }
 
@@ -128,9 +141,14 @@ DocumentIndex IndexBuilder::finish() {
     declared.isPrototype = definition->isPrototype != 0;
     if (declared.isPrototype) declared.body.reset();
   }
-  std::stable_sort(
-      index_.occurrences.begin(), index_.occurrences.end(),
-      [](const Occurrence& a, const Occurrence& b) { return a.span.begin < b.span.begin; });
+  // The names come mostly in the order of the text; a sort would take a buffer
+  // of half of them even then.
+  const auto before = [](const Occurrence& a, const Occurrence& b) {
+    return a.span.begin < b.span.begin;
+  };
+  if (!std::is_sorted(index_.occurrences.begin(), index_.occurrences.end(), before)) {
+    std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(), before);
+  }
   return std::move(index_);
 }
 

@@ -41,12 +41,18 @@ class IndexBuilder : public Recorder {
   std::string_view nameAt(const Span& span) const;
   // A parameter or a local of `function`, declared by the name at `name`.
   int addVariable(EntityKind kind, const Definition& function, const SourceLocation& name);
+  void addBodyName(const Definition& variable, int id);
 
   const TextLines& lines_;
   DocumentIndex index_;
   std::unordered_map<const Definition*, int> entities_;
   std::vector<std::pair<int, const Definition*>> functions_;  // as declared
   std::vector<int> openBodies_;
+  // The locals and the parameters' variables of the open bodies, each body's
+  // from where its entry in `bodyStarts_` says: they leave `entities_` when
+  // their body closes, as no name after it can reach them.
+  std::vector<const Definition*> bodyNames_;
+  std::vector<std::size_t> bodyStarts_;
 };
 
 }  // namespace solvane::lsp

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "driver/line_reader.h"
@@ -17,6 +18,24 @@ bool readStream(std::FILE* file, std::string& bytes) {
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
   return !std::ferror(file);
 }
+
+// The bytes as a file open for reading, which the bytes must outlive; it fails
+// only for want of memory.
+class MemoryStream {
+ public:
+  explicit MemoryStream(std::string_view bytes)
+      : file_(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r")) {
+    if (file_ == nullptr) throw std::bad_alloc();
+  }
+  ~MemoryStream() { std::fclose(file_); }
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+
+  std::FILE* get() const { return file_; }
+
+ private:
+  std::FILE* file_;
+};
 
 }  // namespace
 
@@ -38,8 +57,10 @@ bool readSource(std::string_view path, std::string& bytes, std::string& error) {
 
 std::optional<Diagnostic> compileSource(Compilation& compilation, std::string_view bytes,
                                         MessageSink sink) {
-  // The driver's reader cuts the bytes into the chunks that SolvaneCompile reads.
-  SourceLineReader reader{std::string(bytes)};
+  // The driver's reader cuts the bytes into the chunks that SolvaneCompile reads,
+  // a block at a time as from a file, so that the bytes are not copied whole.
+  MemoryStream stream(bytes);
+  SourceLineReader reader(stream.get());
   const int status = compilation.parser.compileProgram(
       [&reader](int) { return reader.readSourceLine(); }, std::move(sink), 0);
   if (status == 0) return std::nullopt;
