@@ -227,6 +227,30 @@ TEST(LspLimits, ClosingTheDocumentsGivesTheirMemoryBack) {
   EXPECT_LE(statusKib(client, "VmRSS"), before + (32 << 10));
 }
 
+// The server's peak stays within twelve times the open documents' total size
+// and 64 MiB: two documents of a megabyte each, one edited so that it breaks
+// near its end, which keeps the last analysis that compiled beside the new one.
+TEST(LspLimits, ThePeakStaysWithinTheBoundOfTheOpenDocuments) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory is resident too";
+  LspClient client(SOLVANE_VARNO_PATH);
+  initialize(client);
+  const std::string text = functions(1 << 20);
+  const std::string first = documentUri("peak-first.varno");
+  const std::string second = documentUri("peak-second.varno");
+  open(client, first, text);
+  client.notification("textDocument/publishDiagnostics");
+  open(client, second, text);
+  client.notification("textDocument/publishDiagnostics");
+  std::string broken = text;
+  broken.insert(broken.size() - function(0).size(), "$FUNC (\n");
+  client.notify("textDocument/didChange", {{"textDocument", {{"uri", second}, {"version", 2}}},
+                                           {"contentChanges", {{{"text", broken}}}}});
+  EXPECT_FALSE(
+      client.notification("textDocument/publishDiagnostics")["params"]["diagnostics"].empty());
+  const uint64_t totalKib = (text.size() + broken.size()) >> 10;
+  EXPECT_LE(statusKib(client, "VmHWM"), 12 * totalKib + (64 << 10));
+}
+
 // Full changes sent back to back: the diagnostics that come are for versions in
 // order, the last for the last version, and a question after them is answered
 // about the last text.
