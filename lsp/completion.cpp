@@ -80,8 +80,8 @@ void addVisibleNames(const DocumentIndex& index, std::size_t offset, Items& item
   };
   for (int scope = index.bodyAt(offset);; scope = entityAt(index, scope).owner) {
     if (scope != kNoEntity) {
-      for (int id : entityAt(index, scope).parameters) add(id);
-      for (int id : entityAt(index, scope).locals) add(id);
+      for (int id : entityAt(index, scope).parts->parameters) add(id);
+      for (int id : entityAt(index, scope).parts->locals) add(id);
     }
     for (int id : index.functionsOf(scope)) add(id);
     if (scope == kNoEntity) break;
@@ -101,7 +101,7 @@ int scopeOfQualifier(const DocumentIndex& index, int from, std::string_view qual
     for (int around = scope; found == kNoEntity; around = entityAt(index, around).owner) {
       const IdList& functions = index.functionsOf(around);
       for (auto id = functions.rbegin(); id != functions.rend() && found == kNoEntity; ++id) {
-        if (entityAt(index, *id).name == part && entityAt(index, *id).body) found = *id;
+        if (entityAt(index, *id).name == part && entityAt(index, *id).parts->body) found = *id;
       }
       if (around == kNoEntity) break;
     }
@@ -116,7 +116,8 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
   const int scope = scopeOfQualifier(index, index.bodyAt(offset), qualifier);
   if (scope == kNoEntity) return;
   const Entity& function = entityAt(index, scope);
-  for (const IdList* members : {&function.functions, &function.parameters, &function.locals}) {
+  for (const IdList* members :
+       {&function.parts->functions, &function.parts->parameters, &function.parts->locals}) {
     for (int id : *members) {
       const Entity& entity = entityAt(index, id);
       items.add(std::string(qualifier) + kQualifierSeparator + std::string(entity.name),

@@ -43,7 +43,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   for (bool deeper = true; deeper;) {
     deeper = false;
     for (int function : functionsOf(scope)) {
-      const std::optional<Span>& body = entities[static_cast<std::size_t>(function)].body;
+      const std::optional<Span>& body = entities[static_cast<std::size_t>(function)].parts->body;
       if (body && body->begin < offset && offset <= body->end) {
         scope = function;
         deeper = true;
@@ -55,7 +55,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
 }
 
 const IdList& DocumentIndex::functionsOf(int scope) const {
-  return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].functions;
+  return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].parts->functions;
 }
 
 }  // namespace solvane::lsp

@@ -43,6 +43,20 @@ class IdList {
   std::unique_ptr<std::vector<int>> ids_;
 };
 
+// What only a function has, held apart so that the parameters and the locals,
+// most of the entities, go without it.
+struct FunctionParts {
+  // The whole declaration, from "$FUNC" to the ending name (to the name for a
+  // prototype), and the body from its "{"; a body that the text left open ends
+  // at the end of the text.
+  Span declaration;
+  std::optional<Span> body;
+  int definition = kNoEntity;  // of a prototype: the function that gives it its body
+  IdList parameters;           // in declaration order
+  IdList locals;
+  IdList functions;
+};
+
 // An entity's name views the analysis's text, which outlives the index, or the
 // catalogue's row; the fields are ordered so that none is padded.
 struct Entity {
@@ -51,16 +65,8 @@ struct Entity {
   bool isPrototype = false;
   int owner = kNoEntity;  // the function that declares it, none at the top level
   std::string_view name;
-  Span nameSpan;  // the declaring name; empty for a system function
-  // Functions: the whole declaration, from "$FUNC" to the ending name (to the
-  // name for a prototype), and the body from its "{"; a body that the text left
-  // open ends at the end of the text.
-  Span declaration;
-  std::optional<Span> body;
-  int definition = kNoEntity;  // of a prototype: the function that gives it its body
-  IdList parameters;           // in declaration order
-  IdList locals;
-  IdList functions;
+  Span nameSpan;                         // the declaring name; empty for a system function
+  std::unique_ptr<FunctionParts> parts;  // of a function, and only of one
   // Parameters: the default text, where the declaration gives one; held apart,
   // as few entities have one.
   std::unique_ptr<const std::string> defaultText;

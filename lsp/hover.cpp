@@ -46,10 +46,10 @@ std::string functionText(const Document& document, const Analysis& analysis, con
     text += function.isPrototype ? ", public" : ", public: an entry point of the module";
   }
   text += declaredAt(document, analysis, function.nameSpan);
-  if (function.isPrototype && function.definition != kNoEntity) {
-    text += declaredAt(document, analysis,
-                       index.entities[static_cast<std::size_t>(function.definition)].nameSpan,
-                       "defined");
+  if (function.isPrototype && function.parts->definition != kNoEntity) {
+    text += declaredAt(
+        document, analysis,
+        index.entities[static_cast<std::size_t>(function.parts->definition)].nameSpan, "defined");
   }
   return codeBlock(code + (function.isPrototype ? ";" : "")) + text + ".";
 }
@@ -62,7 +62,8 @@ std::string variableText(const Document& document, const Analysis& analysis, con
   std::string text;
   if (variable.kind == EntityKind::Parameter) {
     std::size_t ordinal = 1;
-    while (ordinal <= owner.parameters.size() && owner.parameters[ordinal - 1] != id) ++ordinal;
+    while (ordinal <= owner.parts->parameters.size() && owner.parts->parameters[ordinal - 1] != id)
+      ++ordinal;
     text = codeBlock(parameterDeclaration(variable)) + "Parameter " + std::to_string(ordinal) +
            " of " + function;
   } else {

@@ -25,6 +25,10 @@ int IndexBuilder::entityOf(const Definition& definition) {
   return add(std::move(system), definition);
 }
 
+FunctionParts* IndexBuilder::partsOf(int id) {
+  return id == kNoEntity ? nullptr : entity(id).parts.get();
+}
+
 std::string_view IndexBuilder::nameAt(const Span& span) const {
   return lines_.text().substr(span.begin, span.end - span.begin);
 }
@@ -40,13 +44,14 @@ void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
   declared.owner = openBodies_.empty() ? kNoEntity : openBodies_.back();
   const SourceLocation& start =
       declaration.publicKeyword != nullptr ? *declaration.publicKeyword : declaration.funcKeyword;
-  declared.declaration = {lines_.spanOf(start).begin, declared.nameSpan.end};
+  declared.parts = std::make_unique<FunctionParts>();
+  declared.parts->declaration = {lines_.spanOf(start).begin, declared.nameSpan.end};
   const int owner = declared.owner;
   const int id = add(std::move(declared), declaration.function);
-  (owner == kNoEntity ? index_.topLevel : entity(owner).functions).push_back(id);
+  (owner == kNoEntity ? index_.topLevel : entity(owner).parts->functions).push_back(id);
   if (declaration.prototype != nullptr) {
-    if (const int earlier = entityOf(*declaration.prototype); earlier != kNoEntity) {
-      entity(earlier).definition = id;
+    if (FunctionParts* earlier = partsOf(entityOf(*declaration.prototype))) {
+      earlier->definition = id;
     }
   }
   functions_.emplace_back(id, &declaration.function);
@@ -56,7 +61,8 @@ void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
 int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
                               const SourceLocation& name) {
   const int owner = entityOf(function);
-  if (owner == kNoEntity) return kNoEntity;
+  FunctionParts* const parts = partsOf(owner);
+  if (parts == nullptr) return kNoEntity;
   Entity declared;
   declared.kind = kind;
   declared.nameSpan = lines_.spanOf(name);
@@ -64,7 +70,7 @@ int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
   declared.owner = owner;
   const int id = static_cast<int>(index_.entities.size());
   index_.entities.push_back(std::move(declared));
-  (kind == EntityKind::Local ? entity(owner).locals : entity(owner).parameters).push_back(id);
+  (kind == EntityKind::Local ? parts->locals : parts->parameters).push_back(id);
   occurs(name, id);
   return id;
 }
@@ -97,10 +103,11 @@ void IndexBuilder::resolvedName(const Definition& definition, const SourceLocati
 void IndexBuilder::openedBody(const Definition& function, const SourceLocation& brace,
                               uint32_t /*address*/) {
   const int id = entityOf(function);
-  if (id == kNoEntity) return;
+  FunctionParts* const parts = partsOf(id);
+  if (parts == nullptr) return;
   // A body reaches to the end of the text until its ending name is read.
-  entity(id).body = Span{lines_.spanOf(brace).begin, lines_.text().size()};
-  entity(id).declaration.end = lines_.text().size();
+  parts->body = Span{lines_.spanOf(brace).begin, lines_.text().size()};
+  parts->declaration.end = lines_.text().size();
   openBodies_.push_back(id);
   bodyStarts_.push_back(bodyNames_.size());
 }
@@ -109,9 +116,9 @@ void IndexBuilder::openedBody(const Definition& function, const SourceLocation& 
 // entries of the declaration.
 void IndexBuilder::enteredParameter(const Definition& function, int index,
                                     const Definition& variable) {
-  const int id = entityOf(function);
-  if (id == kNoEntity) return;
-  const IdList& parameters = entity(id).parameters;
+  const FunctionParts* const parts = partsOf(entityOf(function));
+  if (parts == nullptr) return;
+  const IdList& parameters = parts->parameters;
   if (static_cast<std::size_t>(index) < parameters.size()) {
     addBodyName(variable, parameters[static_cast<std::size_t>(index)]);
   }
@@ -119,10 +126,11 @@ void IndexBuilder::enteredParameter(const Definition& function, int index,
 
 void IndexBuilder::closedBody(const Definition& function, const SourceLocation& endingName) {
   const int id = entityOf(function);
-  if (id == kNoEntity) return;
+  FunctionParts* const parts = partsOf(id);
+  if (parts == nullptr) return;
   const Span ending = lines_.spanOf(endingName);
-  if (entity(id).body) entity(id).body->end = ending.end;
-  entity(id).declaration.end = ending.end;
+  if (parts->body) parts->body->end = ending.end;
+  parts->declaration.end = ending.end;
   if (!openBodies_.empty() && openBodies_.back() == id) {
     openBodies_.pop_back();
     for (std::size_t at = bodyStarts_.back(); at < bodyNames_.size(); ++at) {
@@ -139,7 +147,7 @@ DocumentIndex IndexBuilder::finish() {
     Entity& declared = entity(id);
     declared.isPublic = definition->isPublic != 0;
     declared.isPrototype = definition->isPrototype != 0;
-    if (declared.isPrototype) declared.body.reset();
+    if (declared.isPrototype) declared.parts->body.reset();
   }
   // The names come mostly in the order of the text; a sort would take a buffer
   // of half of them even then.

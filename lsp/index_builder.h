@@ -36,6 +36,8 @@ class IndexBuilder : public Recorder {
   // The entity of a definition; a system function's is made on its first use.
   int entityOf(const Definition& definition);
   Entity& entity(int id) { return index_.entities[static_cast<std::size_t>(id)]; }
+  // The parts of the entity if it is a function; nullptr for kNoEntity.
+  FunctionParts* partsOf(int id);
   void occurs(const SourceLocation& where, int id);
   // A declared name as the text spells it, which the analysis keeps.
   std::string_view nameAt(const Span& span) const;
