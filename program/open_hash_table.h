@@ -120,14 +120,26 @@ class OpenHashTable {
     }
   }
 
+  // Makes room for `entries` in all, so that the table need not grow on its
+  // way there.
+  void reserve(std::size_t entries) {
+    if (entries < limit_) return;
+    std::size_t capacity = kFirstCapacity;
+    while (capacity * Traits::kMaxLoadPercent / 100 <= entries) capacity *= 2;
+    growTo(capacity);
+  }
+
   std::size_t size() const { return used_; }
   std::size_t capacity() const { return slots_.size(); }
 
  private:
   static constexpr std::size_t kFirstCapacity = 16;
 
-  void grow() {
-    std::vector<Slot> old(slots_.empty() ? kFirstCapacity : slots_.size() * 2);
+  void grow() { growTo(slots_.empty() ? kFirstCapacity : slots_.size() * 2); }
+
+  // A table that cannot get the new slots stays as it was.
+  void growTo(std::size_t capacity) {
+    std::vector<Slot> old(capacity);
     old.swap(slots_);
     mask_ = slots_.size() - 1;
     limit_ = slots_.size() * Traits::kMaxLoadPercent / 100;

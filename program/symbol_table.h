@@ -47,7 +47,6 @@ using DefinitionList = EntryList<Definition>;
 using NameList = EntryList<NameEntry>;
 
 struct Definition {
-  char tag[4] = {'d', 'e', 'f', '\0'};
   int32_t value = -1;
   Definition* next = nullptr;
   // Interned in the name table of the tree that holds the entry.
@@ -96,7 +95,6 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 // Entries and child scopes must be added through the operations below, which
 // keep the name indexes that the searches use.
 struct Dictionary : ScopeLink {
-  char tag[4] = {'d', 'i', 'c', '\0'};
   uint32_t childCount = 0;
   Dictionary* parent = nullptr;
   ScopeLink* firstChild = nullptr;

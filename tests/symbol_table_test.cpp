@@ -70,8 +70,6 @@ TEST_F(SymbolTables, ResetStartsAFreshRootBelowTheSystemDictionary) {
 
 TEST_F(SymbolTables, NewEntriesStartBlank) {
   Definition* entry = compiler.root->addDefinition("x");
-  EXPECT_EQ(std::string(entry->tag), "def");
-  EXPECT_EQ(std::string(compiler.root->tag), "dic");
   EXPECT_EQ(entry->value, -1);
   EXPECT_EQ(entry->isFunction | entry->isPrototype | entry->isFrameVariable | entry->isLocal |
                 entry->isSystem | entry->isPublic,
