@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/number_constants.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
@@ -194,8 +193,6 @@ class Parser {
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;
-  // The slots of the small numbers emitted so far, for pool_.
-  NumberConstants numbers_;
 };
 
 }  // namespace solvane
