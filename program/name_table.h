@@ -29,8 +29,6 @@ enum class NameMark : uint32_t {
   // A scope with a parent holds, or once held, an entry of this name; a name
   // without the mark can only be found in the outermost scope of its tree.
   kDefinedInInnerScope = 1u << 29,
-  // The catalogue was searched for this name and has no row of it.
-  kNoCatalogueRow = 1u << 30,
   // A scope that is not the top of its tree has, or once had, a child scope of
   // this name; a name without the mark names only children of tops.
   kNamesInnerChild = 1u << 27,

@@ -318,17 +318,11 @@ Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
 
 // The last step of a lookup that no scope answered, at the parentless scope
 // that ended it: the system dictionary imports the catalogue's row of the name,
-// if it has one. A name found to have none is marked, so that the catalogue is
-// searched once per name.
-Definition* importOnFirstUse(Dictionary& outermost, CountedText interned, std::string_view name) {
+// if it has one.
+Definition* importOnFirstUse(Dictionary& outermost, std::string_view name) {
   if (!outermost.isSystemDictionary()) return nullptr;
-  const bool known = interned.data() != nullptr;
-  if (known && NameTable::hasMark(interned, NameMark::kNoCatalogueRow)) return nullptr;
-  if (const SystemFunction* row = findSystemFunction(name)) {
-    return importSystemFunction(outermost, *row);
-  }
-  if (known) outermost.names().mark(interned, NameMark::kNoCatalogueRow);
-  return nullptr;
+  const SystemFunction* row = findSystemFunction(name);
+  return row == nullptr ? nullptr : importSystemFunction(outermost, *row);
 }
 
 // An unqualified name from the innermost open scope: its binding, or else the
@@ -337,7 +331,7 @@ Definition* lookupBound(const Dictionary& scope, CountedText interned, std::stri
   if (interned.data() != nullptr) {
     if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
   }
-  return importOnFirstUse(scope.outermost(), interned, name);
+  return importOnFirstUse(scope.outermost(), name);
 }
 
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
@@ -356,7 +350,7 @@ Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::stri
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
   }
   if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
-  return importOnFirstUse(*ancestor, interned, name);
+  return importOnFirstUse(*ancestor, name);
 }
 
 // An unqualified name is looked up from the scope the compiler is in, so the

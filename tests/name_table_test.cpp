@@ -63,13 +63,13 @@ TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
   const CountedText qualified = names.intern("f@x");
   const CountedText plain = names.intern("x");
   names.mark(qualified, NameMark::kDefinedInInnerScope);
-  names.mark(plain, NameMark::kNoCatalogueRow);
+  names.mark(plain, NameMark::kNamesInnerChild);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_TRUE(NameTable::hasMark(qualified, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(qualified, NameMark::kNoCatalogueRow));
+  EXPECT_FALSE(NameTable::hasMark(qualified, NameMark::kNamesInnerChild));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_TRUE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
+  EXPECT_TRUE(NameTable::hasMark(plain, NameMark::kNamesInnerChild));
   EXPECT_FALSE(NameTable::isQualified(plain));
   // A mark changes neither the name nor where the table finds it.
   names.mark(plain, NameMark::kDefinedInInnerScope);
@@ -80,7 +80,7 @@ TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
   EXPECT_EQ(names.size(), 5002u);
   const CountedText fresh = names.intern("fresh");
   EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNoCatalogueRow));
+  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNamesInnerChild));
 }
 
 // A binding shares the record with the header, so writing every bit of one
@@ -95,13 +95,13 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   }
   auto* const anyDefinition = reinterpret_cast<Definition*>(~std::uintptr_t{7});
   NameTable::bindingOf(plain) = {anyDefinition, ~uint32_t{0}};
-  names.mark(qualified, NameMark::kNoCatalogueRow);
+  names.mark(qualified, NameMark::kNamesInnerChild);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_EQ(NameTable::bindingOf(plain).definition, anyDefinition);
   EXPECT_EQ(NameTable::bindingOf(plain).depth, ~uint32_t{0});
   EXPECT_EQ(NameTable::bindingOf(qualified).definition, nullptr);
   EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
+  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kNamesInnerChild));
   EXPECT_FALSE(NameTable::isQualified(plain));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_EQ(names.find("x").data(), plain.data());
@@ -125,8 +125,8 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     names.intern(numbered("n", i, ""));
     qualified.push_back(names.intern(numbered("f", i, "@x")));
   }
-  const NameMark marks[] = {NameMark::kDefinedInInnerScope, NameMark::kNoCatalogueRow,
-                            NameMark::kNamesInnerChild, NameMark::kPartOfResolution};
+  const NameMark marks[] = {NameMark::kDefinedInInnerScope, NameMark::kNamesInnerChild,
+                            NameMark::kPartOfResolution};
   for (std::size_t i = 0; i < qualified.size(); ++i) {
     const QualifiedResolution& fresh = NameTable::resolutionOf(qualified[i]);
     ASSERT_EQ(fresh.top, nullptr);
@@ -134,7 +134,7 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     NameTable::resolutionOf(qualified[i]) = {
         reinterpret_cast<const Dictionary*>(~std::uintptr_t{0}),
         reinterpret_cast<Definition*>(~std::uintptr_t{0}), ~uint64_t{0}};
-    names.mark(qualified[i], marks[i % 4]);
+    names.mark(qualified[i], marks[i % 3]);
   }
   for (int i = 0; i < 200; ++i) {
     const CountedText plain = names.find(numbered("n", i, ""));
@@ -145,8 +145,8 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     const CountedText name = qualified[static_cast<std::size_t>(i)];
     EXPECT_EQ(names.find(numbered("f", i, "@x")).data(), name.data());
     EXPECT_TRUE(NameTable::isQualified(name));
-    for (std::size_t m = 0; m < 4; ++m) {
-      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 4);
+    for (std::size_t m = 0; m < 3; ++m) {
+      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 3);
     }
   }
   EXPECT_EQ(names.size(), 400u);
