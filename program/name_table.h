@@ -5,9 +5,8 @@
 // Invariant: for each text there is at most one interned copy, and it stays at
 // its address for as long as the table lives; two interned names are the same
 // text exactly when their data pointers are equal. A mark, once set on a name,
-// stays set. Each name also holds a binding, and each qualified name a
-// resolution, which the table only keeps for the symbol tables (see
-// scope_bindings.h and qualified_resolution.h): a new name's are empty.
+// stays set. Each name also holds a binding, which the table only keeps for
+// the symbol tables (see scope_bindings.h): a new name's is empty.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,6 @@
 #include "program/arena.h"
 #include "program/counted_text.h"
 #include "program/open_hash_table.h"
-#include "program/qualified_resolution.h"
 
 namespace solvane {
 
@@ -29,12 +27,6 @@ enum class NameMark : uint32_t {
   // A scope with a parent holds, or once held, an entry of this name; a name
   // without the mark can only be found in the outermost scope of its tree.
   kDefinedInInnerScope = 1u << 29,
-  // A scope that is not the top of its tree has, or once had, a child scope of
-  // this name; a name without the mark names only children of tops.
-  kNamesInnerChild = 1u << 27,
-  // The name is a part of a qualified name whose resolution is kept, so a scope
-  // or an entry of this name that comes or goes may change that resolution.
-  kPartOfResolution = 1u << 28,
 };
 
 struct Definition;
@@ -70,20 +62,8 @@ class NameTable {
   // may be written through a name the table handed out.
   static NameBinding& bindingOf(CountedText interned) { return recordOf(interned).binding; }
 
-  // The kept resolution of a qualified name interned here, in the table's own
-  // arena like the binding.
-  static QualifiedResolution& resolutionOf(CountedText qualified) {
-    return *reinterpret_cast<QualifiedResolution*>(reinterpret_cast<char*>(&recordOf(qualified)) -
-                                                   kResolutionBytes);
-  }
-  // The generation that the valid resolutions hold; moving it on makes them all
-  // stale at once.
-  uint64_t resolutionGeneration() const { return resolutionGeneration_; }
-  void forgetResolutions() { ++resolutionGeneration_; }
-
  private:
-  // Each name is stored as a record, then as a CountedText, and a qualified
-  // name has its resolution in front of the record. The header holds the hash
+  // Each name is stored as a record, then as a CountedText. The header holds the hash
   // of the text in its low 27 bits and, above them, the marks and, in the top
   // bit, whether the name is qualified. The binding comes first, so that a
   // lookup that found the name reads it from the line that holds the header.
@@ -92,10 +72,6 @@ class NameTable {
     uint32_t header = 0;
   };
   static_assert(sizeof(Record) == 16, "the header fills the binding's padding");
-  // A qualified name's resolution, padded to keep the record aligned.
-  static constexpr std::size_t kResolutionBytes = 32;
-  static_assert(sizeof(QualifiedResolution) <= kResolutionBytes &&
-                kResolutionBytes % alignof(Record) == 0);
 
   static constexpr uint32_t kQualified = 0x80000000;
   static constexpr uint32_t kHashBits = (1u << 27) - 1;
@@ -124,7 +100,6 @@ class NameTable {
 
   Arena arena_;
   OpenHashTable<Slots> table_;
-  uint64_t resolutionGeneration_ = 0;
 };
 
 // Inline, as every name that a source uses is looked up here.

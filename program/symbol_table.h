@@ -158,9 +158,6 @@ struct Dictionary : ScopeLink {
   Dictionary* scopeOf(ScopeLink* child) const;
   void indexDefinitions() const;
   void indexChildren() const;
-  // Tells the kept resolutions of qualified names that a scope or an entry of
-  // this name came or went.
-  void changedName(CountedText interned) const;
 
   SymbolStore& store() const;
 

@@ -63,13 +63,10 @@ TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
   const CountedText qualified = names.intern("f@x");
   const CountedText plain = names.intern("x");
   names.mark(qualified, NameMark::kDefinedInInnerScope);
-  names.mark(plain, NameMark::kNamesInnerChild);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_TRUE(NameTable::hasMark(qualified, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(qualified, NameMark::kNamesInnerChild));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_TRUE(NameTable::hasMark(plain, NameMark::kNamesInnerChild));
   EXPECT_FALSE(NameTable::isQualified(plain));
   // A mark changes neither the name nor where the table finds it.
   names.mark(plain, NameMark::kDefinedInInnerScope);
@@ -80,7 +77,6 @@ TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
   EXPECT_EQ(names.size(), 5002u);
   const CountedText fresh = names.intern("fresh");
   EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNamesInnerChild));
 }
 
 // A binding shares the record with the header, so writing every bit of one
@@ -95,61 +91,18 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   }
   auto* const anyDefinition = reinterpret_cast<Definition*>(~std::uintptr_t{7});
   NameTable::bindingOf(plain) = {anyDefinition, ~uint32_t{0}};
-  names.mark(qualified, NameMark::kNamesInnerChild);
+  names.mark(qualified, NameMark::kDefinedInInnerScope);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_EQ(NameTable::bindingOf(plain).definition, anyDefinition);
   EXPECT_EQ(NameTable::bindingOf(plain).depth, ~uint32_t{0});
   EXPECT_EQ(NameTable::bindingOf(qualified).definition, nullptr);
   EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kNamesInnerChild));
   EXPECT_FALSE(NameTable::isQualified(plain));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_EQ(names.find("x").data(), plain.data());
   EXPECT_EQ(names.find("f@x").data(), qualified.data());
   EXPECT_EQ(plain, "x");
   EXPECT_EQ(qualified, "f@x");
-}
-
-// A qualified name's resolution lies in front of its record: writing every bit
-// of it must leave the neighbouring names, their marks and the table's searches
-// alone. Every mark is a bit of its own, apart from the hash.
-TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
-  NameTable names;
-  const auto numbered = [](const char* front, int number, const char* back) {
-    std::string text = front;
-    text += std::to_string(number);
-    return text += back;
-  };
-  std::vector<CountedText> qualified;
-  for (int i = 0; i < 200; ++i) {
-    names.intern(numbered("n", i, ""));
-    qualified.push_back(names.intern(numbered("f", i, "@x")));
-  }
-  const NameMark marks[] = {NameMark::kDefinedInInnerScope, NameMark::kNamesInnerChild,
-                            NameMark::kPartOfResolution};
-  for (std::size_t i = 0; i < qualified.size(); ++i) {
-    const QualifiedResolution& fresh = NameTable::resolutionOf(qualified[i]);
-    ASSERT_EQ(fresh.top, nullptr);
-    ASSERT_EQ(fresh.definition, nullptr);
-    NameTable::resolutionOf(qualified[i]) = {
-        reinterpret_cast<const Dictionary*>(~std::uintptr_t{0}),
-        reinterpret_cast<Definition*>(~std::uintptr_t{0}), ~uint64_t{0}};
-    names.mark(qualified[i], marks[i % 3]);
-  }
-  for (int i = 0; i < 200; ++i) {
-    const CountedText plain = names.find(numbered("n", i, ""));
-    ASSERT_EQ(plain, numbered("n", i, ""));
-    EXPECT_EQ(NameTable::bindingOf(plain).definition, nullptr);
-    EXPECT_FALSE(NameTable::isQualified(plain));
-    for (NameMark mark : marks) EXPECT_FALSE(NameTable::hasMark(plain, mark));
-    const CountedText name = qualified[static_cast<std::size_t>(i)];
-    EXPECT_EQ(names.find(numbered("f", i, "@x")).data(), name.data());
-    EXPECT_TRUE(NameTable::isQualified(name));
-    for (std::size_t m = 0; m < 3; ++m) {
-      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 3);
-    }
-  }
-  EXPECT_EQ(names.size(), 400u);
 }
 
 struct Named {
