@@ -4,8 +4,8 @@
 //
 // Invariant: for each text there is at most one interned copy, and it stays at
 // its address for as long as the table lives; two interned names are the same
-// text exactly when their data pointers are equal. A mark, once set on a name,
-// stays set. Each name also holds a binding, which the table only keeps for
+// text exactly when their data pointers are equal. Each name also holds a
+// binding, which the table only keeps for
 // the symbol tables (see scope_bindings.h): a new name's is empty.
 #pragma once
 
@@ -20,14 +20,6 @@ namespace solvane {
 
 // Splits a qualified name such as "f@g@x" into the scopes it reaches through.
 inline constexpr char kQualifierSeparator = '@';
-
-// What the symbol tables learn about a name and keep with it, so that a lookup
-// can leave out the searches that cannot find it.
-enum class NameMark : uint32_t {
-  // A scope with a parent holds, or once held, an entry of this name; a name
-  // without the mark can only be found in the outermost scope of its tree.
-  kDefinedInInnerScope = 1u << 29,
-};
 
 struct Definition;
 
@@ -52,20 +44,14 @@ class NameTable {
   // scan of its text.
   static bool isQualified(CountedText interned) { return (headerOf(interned) & kQualified) != 0; }
 
-  static bool hasMark(CountedText interned, NameMark mark) {
-    return (headerOf(interned) & static_cast<uint32_t>(mark)) != 0;
-  }
-  // Sets `mark` on a name interned in this table.
-  void mark(CountedText interned, NameMark mark);
-
   // The binding of an interned name, which lies in the table's own arena and so
   // may be written through a name the table handed out.
   static NameBinding& bindingOf(CountedText interned) { return recordOf(interned).binding; }
 
  private:
-  // Each name is stored as a record, then as a CountedText. The header holds the hash
-  // of the text in its low 27 bits and, above them, the marks and, in the top
-  // bit, whether the name is qualified. The binding comes first, so that a
+  // Each name is stored as a record, then as a CountedText. The header holds
+  // the hash of the text in its low 31 bits and, in the top bit, whether the
+  // name is qualified. The binding comes first, so that a
   // lookup that found the name reads it from the line that holds the header.
   struct alignas(16) Record {
     [[no_unique_address]] NameBinding binding;
@@ -74,7 +60,7 @@ class NameTable {
   static_assert(sizeof(Record) == 16, "the header fills the binding's padding");
 
   static constexpr uint32_t kQualified = 0x80000000;
-  static constexpr uint32_t kHashBits = (1u << 27) - 1;
+  static constexpr uint32_t kHashBits = kQualified - 1;
   static uint32_t hashOf(std::string_view text) {
     return static_cast<uint32_t>(hashText(text)) & kHashBits;
   }

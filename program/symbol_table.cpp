@@ -152,11 +152,10 @@ Definition* Dictionary::addDefinition(std::string_view entryName) {
   return addInternedDefinition(names().intern(entryName));
 }
 
-// Every entry goes through here, which keeps the indexes and the marks that the
-// lookups rely on.
+// Every entry goes through here, which keeps the indexes and the bindings that
+// the lookups rely on.
 Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
-  if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   definitions.pushFront(*entry);
   bindings().added(*this, *entry);
   if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
@@ -326,15 +325,10 @@ Definition* lookupBound(const Dictionary& scope, CountedText interned, std::stri
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
 // as names() holds it (the empty handle if it was never interned), `name` its
 // text for the catalogue. Only the parentless scope at the end of the walk can
-// be the system dictionary. The walk starts there for a name that no scope with
-// a parent has ever held, which spares it for the system functions and for the
-// names that are defined nowhere.
+// be the system dictionary.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
   if (scope->bindings().isInnermost(*scope)) return lookupBound(*scope, interned, name);
   Dictionary* ancestor = scope;
-  if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
-    ancestor = &scope->outermost();
-  }
   for (; ancestor->parent != nullptr; ancestor = ancestor->parent) {
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
   }

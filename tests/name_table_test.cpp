@@ -58,29 +58,8 @@ TEST(NameTable, KnowsTheQualifiedNames) {
   EXPECT_FALSE(NameTable::isQualified(names.intern("")));
 }
 
-TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
-  NameTable names;
-  const CountedText qualified = names.intern("f@x");
-  const CountedText plain = names.intern("x");
-  names.mark(qualified, NameMark::kDefinedInInnerScope);
-  for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
-  EXPECT_TRUE(NameTable::hasMark(qualified, NameMark::kDefinedInInnerScope));
-  EXPECT_TRUE(NameTable::isQualified(qualified));
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::isQualified(plain));
-  // A mark changes neither the name nor where the table finds it.
-  names.mark(plain, NameMark::kDefinedInInnerScope);
-  EXPECT_EQ(names.find("x").data(), plain.data());
-  EXPECT_EQ(names.find("f@x").data(), qualified.data());
-  EXPECT_EQ(names.intern("x").data(), plain.data());
-  EXPECT_EQ(plain, "x");
-  EXPECT_EQ(names.size(), 5002u);
-  const CountedText fresh = names.intern("fresh");
-  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kDefinedInInnerScope));
-}
-
 // A binding shares the record with the header, so writing every bit of one
-// must leave the marks, the qualifier and the hash by which the name is found.
+// must leave the qualifier and the hash by which the name is found.
 TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   NameTable names;
   const CountedText plain = names.intern("x");
@@ -91,12 +70,10 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   }
   auto* const anyDefinition = reinterpret_cast<Definition*>(~std::uintptr_t{7});
   NameTable::bindingOf(plain) = {anyDefinition, ~uint32_t{0}};
-  names.mark(qualified, NameMark::kDefinedInInnerScope);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_EQ(NameTable::bindingOf(plain).definition, anyDefinition);
   EXPECT_EQ(NameTable::bindingOf(plain).depth, ~uint32_t{0});
   EXPECT_EQ(NameTable::bindingOf(qualified).definition, nullptr);
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
   EXPECT_FALSE(NameTable::isQualified(plain));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_EQ(names.find("x").data(), plain.data());
