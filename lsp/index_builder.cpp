@@ -103,7 +103,7 @@ void IndexBuilder::openedBody(const Definition& function, const Dictionary& scop
   openBodies_.push_back(id);
   const std::vector<int>& parameters = entity(id).parameters;
   std::size_t position = 0;
-  for (const Definition* variable = scope.definitions.head;
+  for (const Definition* variable = scope.definitions().head;
        variable != nullptr && position < parameters.size(); variable = variable->next) {
     entities_[variable] = parameters[position++];
   }

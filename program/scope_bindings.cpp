@@ -28,7 +28,7 @@ void ScopeBindings::moveTo(const Dictionary& scope) {
 void ScopeBindings::open(const Dictionary& scope) {
   frames_.push_back({&scope, saved_.size()});
   innermost_ = &scope;
-  for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+  for (Definition* entry = scope.definitions().head; entry != nullptr; entry = entry->next) {
     NameBinding& binding = NameTable::bindingOf(entry->name);
     if (binding.depth != scope.depth) bind(binding, *entry, scope.depth);
   }
@@ -38,7 +38,7 @@ void ScopeBindings::keepOpen(std::size_t count) {
   while (frames_.size() > count) {
     const Frame& closing = frames_.back();
     // Every binding at the closing scope's depth was made by one of its entries.
-    for (Definition* entry = closing.scope->definitions.head; entry != nullptr;
+    for (Definition* entry = closing.scope->definitions().head; entry != nullptr;
          entry = entry->next) {
       NameBinding& binding = NameTable::bindingOf(entry->name);
       if (binding.depth == closing.scope->depth) binding = {};

@@ -156,7 +156,7 @@ Definition* Dictionary::addDefinition(std::string_view entryName) {
 // the lookups rely on.
 Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
-  definitions.pushFront(*entry);
+  definitions_.pushFront(*entry);
   bindings().added(*this, *entry);
   if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
   return entry;
@@ -180,18 +180,18 @@ Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   void* place = std::exchange(store().spareScope, nullptr);
   if (place == nullptr) place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
   Dictionary* child = new (place) Dictionary(store(), interned, this);
-  if (index_->childrenIndexed && firstChild != nullptr) {
-    index_->children.addNewest(*firstChild);
+  if (index_->childrenIndexed && firstChild_ != nullptr) {
+    index_->children.addNewest(*firstChild_);
   }
-  child->setNextSibling(firstChild);
-  firstChild = child;
-  ++childCount;
+  child->setNextSibling(firstChild_);
+  firstChild_ = child;
+  ++childCount_;
   return child;
 }
 
 void Dictionary::indexDefinitions() const {
   ScopeIndex& built = index();
-  for (Definition* each = definitions.head; each != nullptr; each = each->next) {
+  for (Definition* each = definitions_.head; each != nullptr; each = each->next) {
     built.definitions.addOldest(*each);
   }
   built.definitionsIndexed = true;
@@ -201,7 +201,7 @@ void Dictionary::indexDefinitions() const {
 void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
-  for (ScopeLink* each = firstChild; each != nullptr; each = each->nextSibling()) {
+  for (ScopeLink* each = firstChild_; each != nullptr; each = each->nextSibling()) {
     built.children.addOldest(*each);
   }
   built.childrenIndexed = true;
@@ -229,8 +229,8 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
   if (!index_->definitionsIndexed) {
-    if (definitions.size <= kWalkLimit) {
-      for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
+    if (definitions_.size <= kWalkLimit) {
+      for (Definition* entry = definitions_.head; entry != nullptr; entry = entry->next) {
         if (entry->name.data() == interned.data()) return entry;
       }
       return nullptr;
@@ -241,14 +241,14 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 }
 
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
-  if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
+  if (interned.data() == nullptr || firstChild_ == nullptr) return nullptr;
   return scopeOf(findInternedLink(interned));
 }
 
 ScopeLink* Dictionary::findInternedLink(CountedText interned) const {
-  if (firstChild->name.data() == interned.data()) return firstChild;
+  if (firstChild_->name.data() == interned.data()) return firstChild_;
   if (!index_->childrenIndexed) {
-    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling(), interned);
+    if (childCount_ <= kWalkLimit) return walkChildren(firstChild_->nextSibling(), interned);
     indexChildren();
   }
   return index_->children.find(interned);
@@ -262,10 +262,10 @@ Dictionary* Dictionary::scopeOf(ScopeLink* child) const {
 }
 
 void Dictionary::foldEmptyFirstChild() {
-  if (firstChild == nullptr || firstChild->isFolded()) return;
-  auto* child = static_cast<Dictionary*>(firstChild);
+  if (firstChild_ == nullptr || firstChild_->isFolded()) return;
+  auto* child = static_cast<Dictionary*>(firstChild_);
   SymbolStore& tree = store();
-  if (child->firstChild != nullptr || child->definitions.head != nullptr ||
+  if (child->firstChild_ != nullptr || child->definitions_.head != nullptr ||
       child->index_ != &tree.unindexed) {
     return;
   }
@@ -275,7 +275,7 @@ void Dictionary::foldEmptyFirstChild() {
   folded->markFolded();
   folded->name = child->name;
   folded->setNextSibling(child->nextSibling());
-  firstChild = folded;
+  firstChild_ = folded;
   tree.spareScope = child;
 }
 
@@ -283,9 +283,9 @@ void Dictionary::removeFirstChild(ScopeLink* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
   const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
-  firstChild = child->nextSibling();
+  firstChild_ = child->nextSibling();
   child->setNextSibling(nullptr);
-  --childCount;
+  --childCount_;
   if (indexed) indexChildren();
 }
 

@@ -95,11 +95,7 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 // Entries and child scopes must be added through the operations below, which
 // keep the name indexes that the searches use.
 struct Dictionary : ScopeLink {
-  uint32_t childCount = 0;
   Dictionary* parent = nullptr;
-  ScopeLink* firstChild = nullptr;
-  // The list's padding holds the depth, which keeps a scope at 64 bytes.
-  [[no_unique_address]] DefinitionList definitions;
   // The number of scopes above this one, 0 for a scope without a parent.
   const uint32_t depth;
 
@@ -107,6 +103,13 @@ struct Dictionary : ScopeLink {
   ~Dictionary();  // a top releases its tree's storage; no other scope is destroyed
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
+
+  // The entries, newest first.
+  const DefinitionList& definitions() const { return definitions_; }
+  // The newest child scope (or the link of a folded one), whose siblings follow
+  // it newest first.
+  ScopeLink* firstChild() const { return firstChild_; }
+  uint32_t childCount() const { return childCount_; }
 
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
@@ -161,6 +164,9 @@ struct Dictionary : ScopeLink {
 
   SymbolStore& store() const;
 
+  uint32_t childCount_ = 0;
+  ScopeLink* firstChild_ = nullptr;
+  DefinitionList definitions_;
   // The scope's own indexes once a list grows too long to walk (see
   // symbol_table.cpp), or else the tree's shared empty ones; either way they
   // lead to the tree's storage, so a scope needs no second pointer.
@@ -200,7 +206,7 @@ void forEachScope(const Dictionary& scope, Visit&& visit, std::string prefix = {
   };
   visit(scope, std::string_view(prefix));
   std::vector<Pending> pending;
-  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
+  if (scope.firstChild() != nullptr) pending.push_back({scope.firstChild(), prefix.size()});
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
@@ -214,7 +220,7 @@ void forEachScope(const Dictionary& scope, Visit&& visit, std::string prefix = {
     prefix += child.name;
     prefix += kQualifierSeparator;
     visit(child, std::string_view(prefix));
-    if (child.firstChild != nullptr) pending.push_back({child.firstChild, prefix.size()});
+    if (child.firstChild() != nullptr) pending.push_back({child.firstChild(), prefix.size()});
   }
 }
 

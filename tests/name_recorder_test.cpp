@@ -57,7 +57,7 @@ class LogRecorder : public NameRecorder {
   void openedBody(const Definition& function, const Dictionary& scope,
                   const SourceLocation& brace) override {
     std::string variables;
-    for (const Definition* each = scope.definitions.head; each != nullptr; each = each->next) {
+    for (const Definition* each = scope.definitions().head; each != nullptr; each = each->next) {
       variables.append(" ").append(std::string_view(each->name));
     }
     events_.push_back({"open", &function, nullptr, at(brace) + variables});
