@@ -51,8 +51,8 @@ class NameTable {
  private:
   // Each name is stored as a record, then as a CountedText. The header holds
   // the hash of the text in its low 31 bits and, in the top bit, whether the
-  // name is qualified. The binding comes first, so that a
-  // lookup that found the name reads it from the line that holds the header.
+  // name is qualified. The binding is kept with the name rather than in a map
+  // of its own, so that a lookup that found the name has its binding as well.
   struct alignas(16) Record {
     [[no_unique_address]] NameBinding binding;
     uint32_t header = 0;

@@ -20,7 +20,7 @@
 namespace solvane {
 
 // The hashes the tables use. A pointer names an interned entry; a text is hashed
-// eight bytes at a time. Each ends in a multiplication whose high half is folded
+// in pieces of eight bytes. Each ends in a multiplication whose high half is folded
 // into the low one, so that the low bits, which pick the slot, depend on every
 // bit of the input.
 inline constexpr uint64_t kHashMultiplier = 0x9e3779b97f4a7c15ULL;
@@ -33,7 +33,8 @@ inline uint64_t hashPointer(const void* pointer) {
   return foldHash(reinterpret_cast<std::uintptr_t>(pointer) * kHashMultiplier);
 }
 
-// The last 1 to 8 bytes of a text, read with as few loads as the length allows.
+// The last 1 to 8 bytes of a text, taken as one number: two overlapping halves
+// for four bytes or more, or else the first, middle and last byte.
 inline uint64_t loadTail(const char* bytes, std::size_t length) {
   if (length >= 4) {
     uint32_t low;
@@ -47,8 +48,8 @@ inline uint64_t loadTail(const char* bytes, std::size_t length) {
          static_cast<uint64_t>(static_cast<unsigned char>(bytes[length - 1])) << 16;
 }
 
-// Whether two runs of `length` bytes are the same, compared eight bytes at a
-// time and then by their tails, without a call for the short texts of names.
+// Whether two runs of `length` bytes are the same, compared in pieces of eight
+// bytes and then by their tails: names are short, and most differ early.
 inline bool sameBytes(const char* left, const char* right, std::size_t length) {
   for (; length >= 8; length -= 8, left += 8, right += 8) {
     uint64_t leftWord;

@@ -1,6 +1,29 @@
 // The symbol tables: a tree of scopes (DICTIONARY), each holding named entries
 // (DEFINITION), and the COMPILER state that says where declarations go and where
 // lookups start. Every list grows at its head, so every walk runs newest first.
+//
+// Three things are kept beside the lists so that a lookup need not walk them:
+// each scope's index of a long list (ScopeIndex, in symbol_table.cpp), each
+// name's binding to what a lookup from the innermost open scope finds
+// (ScopeBindings), and the storage of the last folded scope (the spare scope).
+// Every change of a scope goes through one operation of Dictionary, which tells
+// each of them:
+//
+// change                        index                bindings                 spare scope
+// ----------------------------  -------------------  -----------------------  -----------------
+// an entry is added             goes in, if built    bound, if the scope      -
+//   (addDefinition...)                               is open
+// a child is added              the child before     none: the child opens    used for the child
+//   (addChildDictionary)        it goes in           at its first lookup
+// the newest child is removed   rebuilt, if the      none: an empty scope     -
+//   (removeFirstChild)          child was in it      binds nothing
+// the newest child is folded    none: the newest     the child is closed      keeps its storage
+//   (foldEmptyFirstChild)       is never in it
+// a tree below another goes     released with it     its scopes are closed    released with it
+//   (~Dictionary of its top)
+//
+// Nothing else changes a scope: entries are never removed or renamed, and a
+// child is removed only while it is the newest and empty.
 #pragma once
 
 #include <cstdint>

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "program/name_index.h"
-
 namespace solvane {
 namespace {
 
@@ -80,27 +78,6 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   EXPECT_EQ(names.find("f@x").data(), qualified.data());
   EXPECT_EQ(plain, "x");
   EXPECT_EQ(qualified, "f@x");
-}
-
-struct Named {
-  CountedText name;
-  int serial;
-};
-
-TEST(NameIndex, KeepsTheNewestEntryOfEachName) {
-  NameTable names;
-  const CountedText x = names.intern("x");
-  const CountedText y = names.intern("y");
-  Named older{x, 1}, newer{x, 2}, oldest{x, 0}, other{y, 3};
-  NameIndex<Named> index;
-  EXPECT_EQ(index.find(x), nullptr);
-  index.addNewest(older);
-  index.addNewest(newer);
-  index.addOldest(oldest);
-  index.addOldest(other);
-  EXPECT_EQ(index.find(x), &newer);
-  EXPECT_EQ(index.find(y), &other);
-  EXPECT_EQ(index.find(names.intern("z")), nullptr);
 }
 
 }  // namespace
