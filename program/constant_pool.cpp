@@ -21,28 +21,30 @@ ConstantPool::ConstantPool() {
 }
 
 Constant ConstantPool::addConstant(std::string_view text) {
-  const auto hash = static_cast<uint32_t>(hashText(text));
+  const uint64_t hash = hashText(text);
   // Room for the new text is made before the index changes, so that a failure
   // to make it leaves the pool as it was.
   if (texts_.size() == texts_.capacity()) texts_.reserve(2 * texts_.size());
-  auto [slot, found] = indexOfText_.insert(hash, matching(text, hash));
-  if (found) return {static_cast<int32_t>(slot.index), texts_[slot.index]};
-  // A text that cannot be stored leaves its slot empty, which only makes the
-  // index grow a little sooner.
-  const CountedText stored = storage_.copy(text);
-  const auto index = static_cast<uint32_t>(texts_.size());
+  auto [slot, found] = indexOfText_.insert(hash, matching(text));
+  if (found) return {static_cast<int32_t>(slot), texts_[slot]};
+  CountedText stored;
+  try {
+    stored = storage_.copy(text);
+  } catch (...) {
+    indexOfText_.giveBack(slot);
+    throw;
+  }
+  slot = static_cast<uint32_t>(texts_.size());
   texts_.push_back(stored);
-  slot = {index, hash};
-  return {static_cast<int32_t>(index), stored};
+  return {static_cast<int32_t>(slot), stored};
 }
 
 // Slot 0 is never entered in the index, so it is never found: the first empty
 // text added gets a slot of its own.
 std::optional<Constant> ConstantPool::findConstant(std::string_view text) const {
-  const auto hash = static_cast<uint32_t>(hashText(text));
-  const Slots::Slot* found = indexOfText_.find(hash, matching(text, hash));
+  const uint32_t* found = indexOfText_.find(hashText(text), matching(text));
   if (found == nullptr) return std::nullopt;
-  return Constant{static_cast<int32_t>(found->index), texts_[found->index]};
+  return Constant{static_cast<int32_t>(*found), texts_[*found]};
 }
 
 std::string_view ConstantPool::constantText(uint32_t index) const {

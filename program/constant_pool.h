@@ -2,8 +2,8 @@
 // fixed index. Slot 0 is reserved and empty; indexes follow first appearance.
 //
 // Invariant: texts_[i] is the text of slot i for every i below count(), and the
-// index holds one slot for each of slots 1 .. count-1, with its text's hash;
-// texts are never moved, changed or removed before the pool is destroyed.
+// index holds the number of each of slots 1 .. count-1; texts are never moved, changed or removed
+// before the pool is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -59,30 +59,25 @@ class ConstantPool {
   uint32_t maxConstants = kOperandLimit;
 
  private:
-  // A slot of the index: a constant's number and its text's hash, so that a
-  // search reads a text only where the hashes agree. Slot 0 is never indexed,
-  // so the number 0 marks an empty slot.
+  // A slot of the index is a constant's number; its text is hashed again only
+  // when the index grows, which is rare once it is sized for the source.
   struct Slots {
-    struct Slot {
-      uint32_t index = 0;
-      uint32_t hash = 0;
-    };
-    static bool isEmpty(const Slot& slot) { return slot.index == 0; }
-    static uint64_t hashOf(const Slot& slot) { return slot.hash; }
+    using Slot = uint32_t;
+    const std::vector<CountedText>* texts;
+    uint64_t hashOf(Slot index) const { return hashText((*texts)[index]); }
     static constexpr std::size_t kMaxLoadPercent = 75;
   };
 
-  auto matching(std::string_view text, uint32_t hash) const {
-    return [this, text, hash](const Slots::Slot& slot) {
-      const CountedText stored = texts_[slot.index];
-      return slot.hash == hash && stored.size() == text.size() &&
-             sameBytes(stored.data(), text.data(), text.size());
+  auto matching(std::string_view text) const {
+    return [this, text](uint32_t index) {
+      const CountedText stored = texts_[index];
+      return stored.size() == text.size() && sameBytes(stored.data(), text.data(), text.size());
     };
   }
 
   Arena storage_;
   std::vector<CountedText> texts_;
-  OpenHashTable<Slots> indexOfText_;
+  OpenHashTable<Slots> indexOfText_{Slots{&texts_}};
 };
 
 }  // namespace solvane

@@ -72,7 +72,6 @@ class NameTable {
   static uint32_t storedHash(CountedText name) { return headerOf(name) & kHashBits; }
   struct Slots {
     using Slot = CountedText;
-    static bool isEmpty(Slot slot) { return slot.data() == nullptr; }
     static uint64_t hashOf(Slot slot) { return storedHash(slot); }
     static constexpr std::size_t kMaxLoadPercent = 50;
   };

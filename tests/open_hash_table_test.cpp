@@ -13,10 +13,9 @@
 namespace solvane {
 namespace {
 
-// Numbers as slots, 0 for empty, each with a chosen hash.
+// Numbers as slots, each with a chosen hash.
 struct NumberSlots {
   using Slot = uint32_t;
-  static bool isEmpty(Slot slot) { return slot == 0; }
   static uint64_t hashOf(Slot slot) { return hash(slot); }
   static uint64_t hash(uint32_t number) { return number % 7; }  // many collide
   static constexpr std::size_t kMaxLoadPercent = 90;
@@ -124,6 +123,36 @@ TEST(OpenHashTable, EntriesOfOneHashAreToldApartByTheirMatch) {
     EXPECT_EQ(slot, number == 1 ? first : first - 16 + number - 1) << number;
   }
   EXPECT_EQ(table.find(last, [](uint32_t s) { return s == 6; }), nullptr);
+}
+
+// Entries that share a home slot but differ in the seven bits of the control
+// byte are passed over without a match; a slot given back is empty again.
+TEST(OpenHashTable, ASearchAsksTheMatchOnlyWhereTheControlBitsAgree) {
+  OpenHashTable<NumberSlots> table;
+  const auto hashOf = [](uint32_t number) { return (uint64_t{number} << 24) | 3; };
+  for (uint32_t number = 1; number <= 6; ++number) {
+    table.insert(hashOf(number), [](uint32_t) { return false; }).first = number;
+  }
+  int asked = 0;
+  const auto counting = [&asked](uint32_t slot) {
+    ++asked;
+    return slot == 6;
+  };
+  const uint32_t* six = table.find(hashOf(6), counting);
+  ASSERT_NE(six, nullptr);
+  EXPECT_EQ(*six, 6u);
+  EXPECT_EQ(asked, 1);
+  asked = 0;
+  EXPECT_EQ(table.find(hashOf(7), counting), nullptr);
+  EXPECT_EQ(asked, 0);
+
+  auto [slot, found] = table.insert(hashOf(7), counting);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(table.size(), 7u);
+  table.giveBack(slot);
+  EXPECT_EQ(table.size(), 6u);
+  EXPECT_EQ(table.find(hashOf(7), [](uint32_t) { return true; }), nullptr);
+  EXPECT_EQ(*table.find(hashOf(2), [](uint32_t s) { return s == 2; }), 2u);
 }
 
 }  // namespace
