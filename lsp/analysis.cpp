@@ -4,8 +4,10 @@
 #include <new>
 #include <utility>
 
+#include "compiler/recorder_pair.h"
 #include "lsp/index_builder.h"
 #include "platform/platform.h"
+#include "warnings/finder.h"
 
 namespace solvane::lsp {
 
@@ -50,9 +52,13 @@ void Analysis::compileText(const CompileFunction& compile) {
     const FatalExitsThrow guard;
     auto compilation = std::make_unique<Compilation>();
     IndexBuilder builder(lines_);
-    compilation->parser.setRecorder(&builder);
+    const warnings::WarningSettings settings;
+    warnings::WarningFinder finder(settings);
+    RecorderPair recorders(builder, finder);
+    compilation->parser.setRecorder(&recorders);
     error_ = compile(*compilation, text_);
     index_ = builder.finish();
+    if (!error_) warnings_ = finder.finish({}).warnings;
   } catch (const CompilerExit& exit) {
     error_ =
         fault(exit.kind == platform::ExitKind::Quick ? kCompilerOutOfMemory : kCompilerStopped);

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/compilation.h"
 #include "lexer/location.h"
 #include "lsp/document_index.h"
 #include "lsp/text_positions.h"
+#include "warnings/warning.h"
 
 namespace solvane::lsp {
 
@@ -39,6 +41,10 @@ class Analysis {
   const TextLines& lines() const { return lines_; }
   const DocumentIndex& index() const { return index_; }
   const std::optional<Diagnostic>& error() const { return error_; }
+  // The warnings of a text that compiled, in line and column order; the
+  // server reports those that are on by default, unset-key aside, as it needs
+  // every script of a game.
+  const std::vector<warnings::Warning>& warnings() const { return warnings_; }
   bool compiled() const { return !error_; }
   // Where the error stands in the text; everything before it was compiled.
   Span errorSpan() const { return errorSpan_; }
@@ -50,6 +56,7 @@ class Analysis {
   TextLines lines_;
   DocumentIndex index_;
   std::optional<Diagnostic> error_;
+  std::vector<warnings::Warning> warnings_;
   Span errorSpan_;
 };
 

@@ -22,6 +22,7 @@
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
 #include "varno/output_file.h"
+#include "varno/source_warnings.h"
 
 namespace solvane::varno {
 
@@ -32,19 +33,22 @@ constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kHelp[] =
     "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain]\n"
-    "                   [--format=text|json|sarif]\n"
+    "                   [--format=text|json|sarif] [-W...] [-w]\n"
     "\n"
     "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
     "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"
     "An error is printed on standard error as 'varno check' prints it, and no\n"
-    "output is written.\n"
+    "output is written. Its warnings are printed there too, as 'varno check' prints\n"
+    "them (unset-key aside, which needs every script of a game); a warning that\n"
+    "-Werror makes an error fails the build, and no output is written.\n"
     "\n"
     "Each output is written to a temporary file in its folder and renamed into\n"
     "place only once everything has been written, so a failed or interrupted build\n"
-    "leaves every existing file as it was. A symbolic link is followed and its\n"
-    "target replaced; an output that is no regular file, such as /dev/null, is\n"
-    "written in place. An output that is the source itself, or an existing VARNO\n"
-    "source (.varno), is refused.\n"
+    "leaves every existing file as it was, and two builds at once leave the module\n"
+    "and the listing of one of them. A symbolic link is followed and its target\n"
+    "replaced; an output that is no regular file, such as /dev/null or a pipe\n"
+    "(also as /dev/stdout), is written in place. An output that is the source\n"
+    "itself, an existing VARNO source (.varno) or standard error is refused.\n"
     "\n"
     "Options:\n"
     "  -o MODULE           the module file to write\n"
@@ -54,14 +58,16 @@ constexpr char kHelp[] =
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
-    "Exit status: 0 when the outputs are written, 1 when the source does not compile\n"
-    "or an output cannot be written or is refused, 2 on a usage error.\n";
+    "Exit status: 0 when the outputs are written, 1 when the source does not compile,\n"
+    "has a warning that is an error, or an output cannot be written or is refused,\n"
+    "2 on a usage error.\n";
 
 struct BuildRequest {
   std::optional<std::string_view> source;
   std::optional<std::string_view> module;
   std::optional<std::string_view> listing;
   ReportOptions report;
+  warnings::WarningSettings warnings;
 };
 
 int fail(const std::string& message) {
@@ -116,10 +122,10 @@ std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) 
       request.listing = listing;
       return true;
     }
-    return false;
+    return takeWarningFlag(args, index, request.warnings, problem);
   };
-  if (const std::optional<int> status =
-          readCommandLine(args, kCommand, kHelp, request.report, {operand, option})) {
+  if (const std::optional<int> status = readCommandLine(args, kCommand, withWarningFlags(kHelp),
+                                                        request.report, {operand, option})) {
     return status;
   }
   if (!request.source) return usageError(kCommand, "no source file given");
@@ -135,6 +141,10 @@ std::optional<std::string> refusal(std::string_view source,
   if (identity.sameAs(input)) {
     return "refusing to write " + inQuotes(output.path()) + ": it is the source " +
            inQuotes(source);
+  }
+  // The messages go there.
+  if (identity.sameAs(platform::identityOfStream(stderr))) {
+    return "refusing to write " + inQuotes(output.path()) + ": it is standard error";
   }
   struct stat existing;
   if (stat(output.path().c_str(), &existing) != 0) return std::nullopt;
@@ -207,11 +217,20 @@ int runBuild(std::span<char*> args) {
     return fail("cannot read " + inQuotes(*request.source) + ": " + reason);
   }
   Compilation compilation;
-  if (std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+  warnings::FileWarnings found;
+  if (std::optional<Diagnostic> error =
+          compileWithWarnings(compilation, bytes, request.warnings, *request.source, found)) {
     DiagnosticReport report(request.report, stderr);
     report.add({std::string(*request.source), std::move(*error)});
     report.finish();
     return 1;
+  }
+  // unset-key needs every script that sets keys, so a build of one does not report it.
+  if (!found.warnings.empty()) {
+    DiagnosticReport report(request.report, stderr);
+    const bool failed = reportWarnings(report, found, request.warnings);
+    report.finish();
+    if (failed) return 1;
   }
 
   // Everything is written before anything is put in place.
@@ -221,8 +240,10 @@ int runBuild(std::span<char*> args) {
   if (listing && (!listing->create(reason) || !writeListingFile(compilation, *listing, reason))) {
     return fail(cannotWrite(listing->path(), reason));
   }
-  if (!module.commit(reason)) return fail(cannotWrite(module.path(), reason));
-  if (listing && !listing->commit(reason)) return fail(cannotWrite(listing->path(), reason));
+  OutputFile* const outputs[] = {&module, listing ? &*listing : nullptr};
+  if (const OutputFile* failed = OutputFile::commitAll(outputs, reason)) {
+    return fail(cannotWrite(failed->path(), reason));
+  }
   return 0;
 }
 
