@@ -113,11 +113,14 @@ Dictionary::Dictionary(SymbolStore& store, CountedText internedName, Dictionary*
   name = internedName;
 }
 
-// The bindings outlive a tree below another one, so its open scopes are closed
-// first.
+// The bindings and the kept resolutions outlive a tree below another one, so its
+// open scopes are closed first, and what was resolved into it is forgotten.
 Dictionary::~Dictionary() {
   if (&store().top != this) return;
-  if (parent != nullptr) bindings().closeFrom(*this);
+  if (parent != nullptr) {
+    bindings().closeFrom(*this);
+    names().forgetResolutions();
+  }
   delete &store();
 }
 
@@ -141,6 +144,10 @@ const Dictionary& Dictionary::top() const {
   return store().top;
 }
 
+void Dictionary::changedName(CountedText interned) const {
+  if (NameTable::hasMark(interned, NameMark::kPartOfResolution)) names().forgetResolutions();
+}
+
 ScopeIndex& Dictionary::index() const {
   SymbolStore& tree = store();
   if (index_ == &tree.unindexed)
@@ -156,6 +163,7 @@ Definition* Dictionary::addDefinition(std::string_view entryName) {
 // the lookups rely on.
 Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
+  changedName(interned);
   definitions_.pushFront(*entry);
   bindings().added(*this, *entry);
   if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
@@ -180,6 +188,8 @@ Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   void* place = std::exchange(store().spareScope, nullptr);
   if (place == nullptr) place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
   Dictionary* child = new (place) Dictionary(store(), interned, this);
+  if (&store().top != this) NameTable::mark(interned, NameMark::kNamesInnerChild);
+  changedName(interned);
   if (index_->childrenIndexed && firstChild_ != nullptr) {
     index_->children.addNewest(*firstChild_);
   }
@@ -283,6 +293,7 @@ void Dictionary::removeFirstChild(ScopeLink* child) {
   // The compiler discards a scope right after adding it, so the child is not in
   // the index; only a second removal in a row finds it there and rebuilds it.
   const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
+  changedName(child->name);
   firstChild_ = child->nextSibling();
   child->setNextSibling(nullptr);
   --childCount_;
@@ -346,16 +357,48 @@ Definition* lookupFromOpenScope(Dictionary* scope, CountedText interned, std::st
 // Each qualifier moves the search into the nearest scope of that name; a loop
 // rather than recursion, as a name may hold any number of them. Every scope on
 // the way shares one name table, so each part of the name is looked up there
-// once: a part that was never interned is no scope's name.
-Definition* lookupQualified(Dictionary* scope, std::string_view name) {
-  const NameTable& names = scope->names();
+// once: a part that was never interned is no scope's name. Each part is marked
+// as one that a kept resolution depends on; `keepable` tells whether the result
+// may be kept, which it may when every part is interned, so that its changes
+// are seen, and when no scope below the top can hold the first qualifier, so
+// that the result is the same from every scope of `scope`'s tree.
+Definition* walkQualified(Dictionary* scope, std::string_view name, bool& keepable) {
+  NameTable& names = scope->names();
+  keepable = true;
+  bool first = true;
+  const auto partOf = [&](std::string_view text) {
+    const CountedText part = names.find(text);
+    if (part.data() == nullptr) {
+      keepable = false;
+      return part;
+    }
+    if (first && NameTable::hasMark(part, NameMark::kNamesInnerChild)) keepable = false;
+    first = false;
+    names.mark(part, NameMark::kPartOfResolution);
+    return part;
+  };
   for (auto at = name.find(kQualifierSeparator); at != std::string_view::npos;
        at = name.find(kQualifierSeparator)) {
-    scope = findInternedDictionary(scope, names.find(name.substr(0, at)));
+    scope = findInternedDictionary(scope, partOf(name.substr(0, at)));
     if (scope == nullptr) return nullptr;
     name.remove_prefix(at + 1);
   }
-  return lookupUnqualified(scope, names.find(name), name);
+  return lookupUnqualified(scope, partOf(name), name);
+}
+
+// A qualified name keeps what it resolved to from the scopes of one tree, until
+// a change that may alter it comes (see qualified_resolution.h).
+Definition* lookupQualified(Dictionary* scope, CountedText qualified) {
+  QualifiedResolution& kept = NameTable::resolutionOf(qualified);
+  const NameTable& names = scope->names();
+  const Dictionary& top = scope->top();
+  if (kept.top == &top && kept.generation == names.resolutionGeneration()) {
+    return kept.definition;
+  }
+  bool keepable = false;
+  Definition* found = walkQualified(scope, qualified, keepable);
+  if (keepable) kept = {&top, found, names.resolutionGeneration()};
+  return found;
 }
 
 }  // namespace
@@ -365,13 +408,16 @@ Dictionary* findDictionary(Dictionary* scope, std::string_view name) {
 }
 
 // An interned name knows whether it is qualified, so only other names are
-// scanned.
+// scanned. A qualified name is interned on its first lookup, to keep what it
+// resolves to.
 Definition* lookupName(Dictionary* scope, std::string_view name) {
   if (scope == nullptr) return nullptr;
   const CountedText whole = scope->names().find(name);
   if (whole.data() != nullptr) return lookupInternedName(scope, whole);
-  if (name.find(kQualifierSeparator) != std::string_view::npos) return lookupQualified(scope, name);
-  return lookupFromOpenScope(scope, whole, name);
+  if (name.find(kQualifierSeparator) == std::string_view::npos) {
+    return lookupFromOpenScope(scope, whole, name);
+  }
+  return lookupQualified(scope, scope->names().intern(name));
 }
 
 Definition* lookupInternedName(Dictionary* scope, CountedText interned) {

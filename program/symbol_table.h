@@ -2,25 +2,26 @@
 // (DEFINITION), and the COMPILER state that says where declarations go and where
 // lookups start. Every list grows at its head, so every walk runs newest first.
 //
-// Three things are kept beside the lists so that a lookup need not walk them:
+// Four things are kept beside the lists so that a lookup need not walk them:
 // each scope's index of a long list (ScopeIndex, in symbol_table.cpp), each
 // name's binding to what a lookup from the innermost open scope finds
-// (ScopeBindings), and the storage of the last folded scope (the spare scope).
-// Every change of a scope goes through one operation of Dictionary, which tells
-// each of them:
+// (ScopeBindings), each qualified name's kept resolution (QualifiedResolution)
+// and the storage of the last folded scope (the spare scope). Every change of
+// a scope goes through one operation of Dictionary, which tells each of them:
 //
-// change                        index                bindings                 spare scope
-// ----------------------------  -------------------  -----------------------  -----------------
-// an entry is added             goes in, if built    bound, if the scope      -
-//   (addDefinition...)                               is open
-// a child is added              the child before     none: the child opens    used for the child
-//   (addChildDictionary)        it goes in           at its first lookup
-// the newest child is removed   rebuilt, if the      none: an empty scope     -
-//   (removeFirstChild)          child was in it      binds nothing
-// the newest child is folded    none: the newest     the child is closed      keeps its storage
-//   (foldEmptyFirstChild)       is never in it
-// a tree below another goes     released with it     its scopes are closed    released with it
-//   (~Dictionary of its top)
+// change                       index             bindings            resolutions      spare
+// ---------------------------  ----------------  ------------------  ---------------  --------
+// an entry is added            goes in, if       bound, if the       stale, if its    -
+//   (addDefinition...)         built             scope is open       name is a part
+// a child is added             the child before  none: the child     stale, if its    used for
+//   (addChildDictionary)       it goes in        opens at its first  name is a part   the child
+//                                                lookup
+// the newest child is removed  rebuilt, if the   none: an empty      stale, if its    -
+//   (removeFirstChild)         child was in it   scope binds nothing name is a part
+// the newest child is folded   none: the newest  the child is closed none: it stands  keeps its
+//   (foldEmptyFirstChild)      is never in it                        for its parent   storage
+// a tree below another goes    released with it  its scopes are      all stale        released
+//   (~Dictionary of its top)                     closed
 //
 // Nothing else changes a scope: entries are never removed or renamed, and a
 // child is removed only while it is the newest and empty.
@@ -184,6 +185,9 @@ struct Dictionary : ScopeLink {
   Dictionary* scopeOf(ScopeLink* child) const;
   void indexDefinitions() const;
   void indexChildren() const;
+  // Tells the kept resolutions of qualified names that a scope or an entry of
+  // this name came or went.
+  void changedName(CountedText interned) const;
 
   SymbolStore& store() const;
 

@@ -80,5 +80,46 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   EXPECT_EQ(qualified, "f@x");
 }
 
+// A qualified name's resolution lies in front of its record: writing every bit
+// of it must leave the neighbouring names, their marks and the table's searches
+// alone. Every mark is a bit of its own, apart from the hash.
+TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
+  NameTable names;
+  const auto numbered = [](const char* front, int number, const char* back) {
+    std::string text = front;
+    text += std::to_string(number);
+    return text += back;
+  };
+  std::vector<CountedText> qualified;
+  for (int i = 0; i < 200; ++i) {
+    names.intern(numbered("n", i, ""));
+    qualified.push_back(names.intern(numbered("f", i, "@x")));
+  }
+  const NameMark marks[] = {NameMark::kNamesInnerChild, NameMark::kPartOfResolution};
+  for (std::size_t i = 0; i < qualified.size(); ++i) {
+    const QualifiedResolution& fresh = NameTable::resolutionOf(qualified[i]);
+    ASSERT_EQ(fresh.top, nullptr);
+    ASSERT_EQ(fresh.definition, nullptr);
+    NameTable::resolutionOf(qualified[i]) = {
+        reinterpret_cast<const Dictionary*>(~std::uintptr_t{0}),
+        reinterpret_cast<Definition*>(~std::uintptr_t{0}), ~uint64_t{0}};
+    names.mark(qualified[i], marks[i % 2]);
+  }
+  for (int i = 0; i < 200; ++i) {
+    const CountedText plain = names.find(numbered("n", i, ""));
+    ASSERT_EQ(plain, numbered("n", i, ""));
+    EXPECT_EQ(NameTable::bindingOf(plain).definition, nullptr);
+    EXPECT_FALSE(NameTable::isQualified(plain));
+    for (NameMark mark : marks) EXPECT_FALSE(NameTable::hasMark(plain, mark));
+    const CountedText name = qualified[static_cast<std::size_t>(i)];
+    EXPECT_EQ(names.find(numbered("f", i, "@x")).data(), name.data());
+    EXPECT_TRUE(NameTable::isQualified(name));
+    for (std::size_t m = 0; m < 2; ++m) {
+      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 2);
+    }
+  }
+  EXPECT_EQ(names.size(), 400u);
+}
+
 }  // namespace
 }  // namespace solvane
