@@ -1,9 +1,13 @@
-# varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>])
+# varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>]
+#                   [BASE_DIRECTORY <dir>])
 #
 # Compiles each VARNO script into a module with `varno build`. A script at
-# <folder>/<name>.varno below the current source folder becomes <folder>/<name>.mod
-# below the current build folder (a script from elsewhere becomes <name>.mod
-# there), and with LISTINGS also gets the listing <name>.lst beside its module.
+# <folder>/<name>.varno below the base folder becomes <folder>/<name>.mod below
+# the current build folder (a script from elsewhere becomes <name>.mod there),
+# and with LISTINGS also gets the listing <name>.lst beside its module. The base
+# folder is BASE_DIRECTORY, relative to the current source folder, by default
+# that folder itself: a top-level call for scripts/tavern.varno gives
+# scripts/tavern.mod, or tavern.mod with BASE_DIRECTORY scripts.
 # <target> builds them all and is part of the default build. A script is compiled
 # again only when it or the compiler has changed; an error fails the build with
 # the lines "FILE:LINE:COL: error: MESSAGE" that editors and CI read.
@@ -14,7 +18,7 @@
 include_guard(GLOBAL)
 
 function(varno_add_modules target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS" "DESTINATION" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS" "DESTINATION;BASE_DIRECTORY" "SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "varno_add_modules: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -29,10 +33,12 @@ function(varno_add_modules target)
     endif()
   endif()
 
+  get_filename_component(base "${arg_BASE_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+
   set(products)
   foreach(source IN LISTS arg_SOURCES)
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    file(RELATIVE_PATH relative "${base}" "${source}")
     if(relative MATCHES "^\\.\\./")
       get_filename_component(relative "${source}" NAME)
     endif()
