@@ -61,8 +61,8 @@ std::string oneLine(std::string_view text) {
 
 std::string textLine(const SourceDiagnostic& error, std::string_view kind, std::string_view text) {
   const SourceLocation& at = error.diagnostic.location;
-  return error.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-         std::string(kind) + ": " + oneLine(text) + "\n";
+  return oneLine(error.file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+         ": " + std::string(kind) + ": " + oneLine(text) + "\n";
 }
 
 // A URI reference to the file: a relative path stays relative, to the folder the
@@ -106,6 +106,20 @@ Json sarifResult(const SourceDiagnostic& error) {
                  {"locations", Json::array({{{"physicalLocation", physicalLocation(error)}}})}};
   if (!related.empty()) result["relatedLocations"] = std::move(related);
   return result;
+}
+
+// The invocation of a run in which some sources could not be read.
+Json failedInvocation(std::span<const UnreadableSource> unreadable) {
+  Json notifications = Json::array();
+  for (const UnreadableSource& source : unreadable) {
+    const Json location = {
+        {"physicalLocation", {{"artifactLocation", {{"uri", artifactUri(source.file)}}}}}};
+    notifications.push_back(
+        {{"level", kSeverity},
+         {"message", {{"text", "cannot read '" + source.file + "': " + source.reason}}},
+         {"locations", Json::array({location})}});
+  }
+  return {{"executionSuccessful", false}, {"toolExecutionNotifications", std::move(notifications)}};
 }
 
 }  // namespace
@@ -160,16 +174,18 @@ std::string formatJsonLine(const SourceDiagnostic& error) {
   return dumped(json) + "\n";
 }
 
-std::string formatSarif(std::span<const SourceDiagnostic> errors) {
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const UnreadableSource> unreadable) {
   Json results = Json::array();
   for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
   const Json rule = {{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}};
   const Json driver = {
       {"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", Json::array({rule})}};
-  const Json log = {
-      {"version", kSarifVersion},
-      {"$schema", kSarifSchema},
-      {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results}}})}};
+  Json run = {{"tool", {{"driver", driver}}}, {"results", results}};
+  if (!unreadable.empty()) run["invocations"] = Json::array({failedInvocation(unreadable)});
+  const Json log = {{"version", kSarifVersion},
+                    {"$schema", kSarifSchema},
+                    {"runs", Json::array({std::move(run)})}};
   return dumped(log, 2) + "\n";
 }
 
@@ -192,9 +208,13 @@ void DiagnosticReport::add(SourceDiagnostic error) {
   std::fwrite(text.data(), 1, text.size(), out_);
 }
 
+void DiagnosticReport::addUnreadable(UnreadableSource source) {
+  if (options_.format == ReportFormat::kSarif) unreadable_.push_back(std::move(source));
+}
+
 void DiagnosticReport::finish() {
   if (options_.format != ReportFormat::kSarif) return;
-  const std::string log = formatSarif(collected_);
+  const std::string log = formatSarif(collected_, unreadable_);
   std::fwrite(log.data(), 1, log.size(), out_);
 }
 

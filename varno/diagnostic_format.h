@@ -43,8 +43,16 @@ std::string formatText(const SourceDiagnostic& error, bool withNotes);
 // message and notes, on one line with its line end.
 std::string formatJsonLine(const SourceDiagnostic& error);
 
-// A SARIF 2.1.0 log with one run of varno and one result per error.
-std::string formatSarif(std::span<const SourceDiagnostic> errors);
+// A source that could not be read, and the system's reason.
+struct UnreadableSource {
+  std::string file;
+  std::string reason;
+};
+
+// A SARIF 2.1.0 log with one run of varno and one result per error. Sources
+// that could not be read are the run's notifications of a failed invocation.
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const UnreadableSource> unreadable = {});
 
 // Writes the errors of a command to `out` in the form asked for: the text and
 // JSON forms error by error, the SARIF log, which holds them all, at the end.
@@ -52,12 +60,15 @@ class DiagnosticReport {
  public:
   DiagnosticReport(ReportOptions options, std::FILE* out);
   void add(SourceDiagnostic error);
+  // Only the SARIF log holds these; the command itself says so on standard error.
+  void addUnreadable(UnreadableSource source);
   void finish();
 
  private:
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
+  std::vector<UnreadableSource> unreadable_;
 };
 
 }  // namespace solvane::varno
