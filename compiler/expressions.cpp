@@ -10,7 +10,7 @@
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/catalogue.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
@@ -75,8 +75,7 @@ int afterTerm(int token) {
 // The caller has read the expression's first token, `first`. The token after
 // each term is read at once, as it is most often an operator; the one that ends
 // the expression is handed to the caller in `end`. Every term goes through the term
-// functions below, which do less than a call costs, so they are flattened into
-// this loop.
+// functions below, which are small, so they are flattened into this loop.
 [[gnu::flatten]] int Parser::compileExpression(int first, int& end) {
   // The operators waiting for their right operands, with their precedences and
   // code words. Room for 20; with the table above at most 9 are ever stacked.

@@ -17,7 +17,7 @@
 #include "compiler/recorder.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/counted_text.h"
 #include "program/symbol_table.h"
 

@@ -7,7 +7,7 @@
 #include "compiler/keywords.h"
 #include "compiler/parser.h"
 #include "compiler/recorder.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/code_buffer.h"
 #include "program/symbol_table.h"
 
