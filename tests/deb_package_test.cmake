@@ -7,6 +7,7 @@
 #
 #   cmake -DBUILD_DIR=<compiler's build tree> -DWORK=<scratch folder> -DCPACK=<cpack>
 #         -DDPKG_DEB=<dpkg-deb> -DCOMPILER=<SolvaneCompile> -DVERSION=<version>
+#         -DSTATIC_RUNTIME=<ON if the C++ runtime is linked in>
 #         -DGENERATOR=<generator> [-DMAKE_PROGRAM=<tool>] -P deb_package_test.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -30,10 +31,13 @@ if(NOT package_count EQUAL 1)
   message(FATAL_ERROR "expected one package, found: ${packages}\n${cpack_output}")
 endif()
 
+# The C library always; the C++ runtime too unless it is linked in.
 run(depends ${DPKG_DEB} --field ${packages} Depends)
 expect_status(depends 0)
-expect_output(depends "libc6")
-expect_output(depends "libstdc++6")
+expect_output(depends "libc6 (>= ")
+if(NOT STATIC_RUNTIME)
+  expect_output(depends "libstdc++6")
+endif()
 
 run(unpack ${DPKG_DEB} -x ${packages} ${root})
 expect_status(unpack 0)
