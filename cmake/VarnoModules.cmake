@@ -1,5 +1,5 @@
 # varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>]
-#                   [BASE_DIRECTORY <dir>])
+#                   [BASE_DIRECTORY <dir>] [WARNINGS_AS_ERRORS] [WARNINGS <flag>...])
 #
 # Compiles each VARNO script into a module with `varno build`. A script at
 # <folder>/<name>.varno below the base folder becomes <folder>/<name>.mod below
@@ -12,13 +12,18 @@
 # again only when it or the compiler has changed; an error fails the build with
 # the lines "FILE:LINE:COL: error: MESSAGE" that editors and CI read.
 #
+# Warnings are printed as "FILE:LINE:COL: warning: MESSAGE [-WNAME]". WARNINGS
+# passes its flags (-Wall, -WNAME, -Wno-NAME, -Werror=NAME, -w) to every build;
+# WARNINGS_AS_ERRORS makes every warning fail the build, as -Werror does.
+#
 # `cmake --install` installs the modules, keeping their folders, below
 # DESTINATION, by default <datadir>/<project name> (share/<project name>), where
 # a package's data for every machine belongs: modules are the same on all.
 include_guard(GLOBAL)
 
 function(varno_add_modules target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS" "DESTINATION;BASE_DIRECTORY" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS;WARNINGS_AS_ERRORS"
+    "DESTINATION;BASE_DIRECTORY" "SOURCES;WARNINGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "varno_add_modules: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -33,7 +38,13 @@ function(varno_add_modules target)
     endif()
   endif()
 
-  get_filename_component(base "${arg_BASE_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  get_filename_component(base "${arg_BASE_DIRECTORY}" ABSOLUTE
+    BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+
+  set(warning_args ${arg_WARNINGS})
+  if(arg_WARNINGS_AS_ERRORS)
+    list(APPEND warning_args -Werror)
+  endif()
 
   set(products)
   foreach(source IN LISTS arg_SOURCES)
@@ -58,6 +69,7 @@ function(varno_add_modules target)
     file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${folder}")
     add_custom_command(OUTPUT ${outputs}
       COMMAND SolvaneCompile::varno build "${source}" -o "${stem}.mod" ${listing_args}
+        ${warning_args}
       MAIN_DEPENDENCY "${source}"
       DEPENDS "$<TARGET_FILE:SolvaneCompile::varno>"
       COMMENT "Compiling VARNO script ${relative}"
@@ -66,4 +78,28 @@ function(varno_add_modules target)
     install(FILES "${stem}.mod" DESTINATION "${arg_DESTINATION}/${folder}")
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${products})
+endfunction()
+
+# varno_add_tests(DIRECTORY <dir> [PREFIX <prefix>])
+#
+# Registers each transcript test <dir>/.../<name>.vtest as a CTest test of its
+# own, which runs `varno test` on it and fails when its transcript differs. A
+# test is named by its path below <dir> without the extension, after <prefix>.
+# The folder is searched again whenever the build runs, so a new test needs no
+# change to the build files.
+function(varno_add_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DIRECTORY;PREFIX" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "varno_add_tests: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_DIRECTORY)
+    message(FATAL_ERROR "varno_add_tests: no DIRECTORY given")
+  endif()
+  get_filename_component(dir "${arg_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.vtest")
+  foreach(test IN LISTS tests)
+    file(RELATIVE_PATH name "${dir}" "${test}")
+    string(REGEX REPLACE "\\.vtest$" "" name "${name}")
+    add_test(NAME "${arg_PREFIX}${name}" COMMAND SolvaneCompile::varno test "${test}")
+  endforeach()
 endfunction()

@@ -288,14 +288,17 @@ void InputSource::passComment() {
 }
 
 // The comment's text may run through several blocks, so it is gathered first.
+// The comment begins its line when the token before it, whose end is still
+// held, ended before the line began (the source's start counts as such).
 void InputSource::passCommentToListener() {
   const int32_t line = tokenLine();
   const int64_t column = tokenColumn();
+  const bool startsLine = tokenEnd_ <= lineStart_;
   std::string text = "//";
   readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
             [&text](const char* start, const char* end) { text.append(start, end); });
   const int64_t end = column + static_cast<int64_t>(text.size());
-  comments_->comment({line, column, end}, text);
+  comments_->comment({line, column, end}, text, startsLine);
 }
 
 // A name that lies in one block, as most do, is taken in one run; one that

@@ -5,6 +5,7 @@ namespace solvane::lsp {
 namespace {
 
 constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
 constexpr std::string_view kSource = "varno";
 
 }  // namespace
@@ -32,7 +33,23 @@ nlohmann::json diagnostics(const Document& document, const std::string& uri) {
     if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
     list.push_back(std::move(diagnostic));
   }
+  for (const warnings::Warning& warning : analysis.warnings()) {
+    list.push_back(
+        {{"range", toJson(analysis.lines().rangeOf(analysis.lines().spanOf(warning.location)))},
+         {"severity", kSeverityWarning},
+         {"source", kSource},
+         {"code", warnings::nameOf(warning.kind)},
+         {"message", warning.message}});
+  }
   return {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(list)}};
+}
+
+nlohmann::json lostDiagnostics(const std::string& uri, std::string_view message) {
+  const nlohmann::json diagnostic = {{"range", toJson(Range{})},
+                                     {"severity", kSeverityError},
+                                     {"source", kSource},
+                                     {"message", message}};
+  return {{"uri", uri}, {"diagnostics", nlohmann::json::array({diagnostic})}};
 }
 
 }  // namespace solvane::lsp

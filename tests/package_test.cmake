@@ -23,7 +23,8 @@ file(COPY ${consumer}/ DESTINATION ${src})
 run(install ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 expect_status(install 0)
 foreach(installed bin/varno bin/SolvaneCompile bin/SolvaneDump share/man/man1/varno.1
-                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1)
+                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1
+                  share/man/man5/varno-test.5)
   expect_exists(${prefix}/${installed})
 endforeach()
 file(GLOB package_files ${prefix}/lib*/cmake/SolvaneCompile/SolvaneCompileConfig*.cmake)
@@ -56,6 +57,12 @@ endforeach()
 # A script's kept path starts at its call's BASE_DIRECTORY.
 expect_same_bytes(${WORK}/build/mill.mod ${expected}/quests/mill.mod)
 expect_missing(${WORK}/build/combat.lst)
+
+# Each transcript test is a CTest test of its own.
+run(transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure)
+expect_status(transcripts 0)
+expect_output(transcripts "Test #1: greet ")
+expect_output(transcripts "100% tests passed")
 
 run(rebuild ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(rebuild 0)
@@ -90,6 +97,28 @@ if(broken_status EQUAL 0)
 endif()
 expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet\n")
 expect_missing(${WORK}/broken/broken.mod)
+run(broken_transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/broken --output-on-failure)
+if(broken_transcripts_status EQUAL 0)
+  message(FATAL_ERROR "a transcript that differs passed:\n${broken_transcripts_output}")
+endif()
+expect_output(broken_transcripts "FAIL ${src}/broken-tests/greet_changed.vtest")
+expect_output(broken_transcripts "-$SAY(\"Good day, Ann\") = \"\"")
+expect_output(broken_transcripts "+$SAY(\"Hello, Ann\") = \"\"")
+
+# WARNINGS_AS_ERRORS fails the build on a warning, and WARNINGS passes flags on.
+run(warned_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/warned ${configure_args}
+    -DGAME_WARNED=ON)
+expect_status(warned_configure 0)
+run(warned ${CMAKE_COMMAND} --build ${WORK}/warned --target warned)
+if(warned_status EQUAL 0)
+  message(FATAL_ERROR "a script with a warning built with WARNINGS_AS_ERRORS:\n${warned_output}")
+endif()
+expect_output(warned "${src}/warned.varno:2:8: error: the local 'unused' is never read")
+expect_output(warned "[-Werror=unused-variable]")
+expect_missing(${WORK}/warned/warned.mod)
+run(quiet ${CMAKE_COMMAND} --build ${WORK}/warned --target quiet)
+expect_status(quiet 0)
+expect_exists(${WORK}/warned/quiet.mod)
 
 run(too_new ${CMAKE_COMMAND} -S ${src} -B ${WORK}/too-new ${configure_args}
     -DGAME_COMPILER_VERSION=5.0)
