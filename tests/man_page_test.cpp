@@ -164,7 +164,7 @@ Help helpOf(const std::string& text, const std::string& program) {
       }
     } else if (options && line.starts_with("  -")) {
       const std::string option = wordsOf(line)[0];
-      help.listed.insert(option.substr(0, option.find('=')));
+      help.listed.insert(option.substr(0, option.find_first_of("=[,")));
     }
   }
   return help;
@@ -185,6 +185,8 @@ void expectPageMatches(const std::string& pageName, const std::string& program,
   SCOPED_TRACE(pageName);
   const std::string page = readPage(pageName);
   std::map<std::string, Options> fromHelp, fromPage;
+  std::string rendered;
+  for (const std::string& line : linesOf(page)) rendered += renderedLine(line) + "\n";
   for (const std::string& text : helpTexts) {
     const Help help = helpOf(text, program);
     EXPECT_FALSE(help.usages.empty()) << "no usage line in:\n" << text;
@@ -192,7 +194,6 @@ void expectPageMatches(const std::string& pageName, const std::string& program,
       const Options options = optionsOf(usage);
       fromHelp[keyOf(usage, commands)].insert(options.begin(), options.end());
     }
-    const std::string rendered = withoutEscapes(page);
     for (const std::string& option : help.listed) {
       EXPECT_NE(rendered.find(option), std::string::npos)
           << option << " of '" << help.usages.front() << "' is not on the page";
