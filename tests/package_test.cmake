@@ -35,8 +35,8 @@ endif()
 
 # What SolvaneCompile itself writes for the same scripts.
 set(expected ${WORK}/expected)
-file(MAKE_DIRECTORY ${expected}/shop)
-foreach(script greet shop/prices combat)
+file(MAKE_DIRECTORY ${expected}/shop ${expected}/quests)
+foreach(script greet shop/prices combat quests/mill)
   run(reference ${COMPILER} ${src}/${script}.varno ${expected}/${script}.mod
       ${expected}/${script}.lst)
   expect_status(reference 0)
@@ -48,12 +48,14 @@ run(configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build ${configure_args})
 expect_status(configure 0)
 run(build ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(build 0)
-foreach(script greet.varno shop/prices.varno combat.varno)
+foreach(script greet.varno shop/prices.varno combat.varno mill.varno)
   expect_output(build "Compiling VARNO script ${script}")
 endforeach()
 foreach(product greet.mod greet.lst shop/prices.mod shop/prices.lst combat.mod)
   expect_same_bytes(${WORK}/build/${product} ${expected}/${product})
 endforeach()
+# A script's kept path starts at its call's BASE_DIRECTORY.
+expect_same_bytes(${WORK}/build/mill.mod ${expected}/quests/mill.mod)
 expect_missing(${WORK}/build/combat.lst)
 
 # Each transcript test is a CTest test of its own.
@@ -82,6 +84,8 @@ expect_status(game_install 0)
 expect_same_bytes(${game}/share/Game/greet.mod ${expected}/greet.mod)
 expect_same_bytes(${game}/share/Game/shop/prices.mod ${expected}/shop/prices.mod)
 expect_same_bytes(${game}/data/combat/combat.mod ${expected}/combat.mod)
+expect_same_bytes(${game}/share/Game/quests/mill.mod ${expected}/quests/mill.mod)
+expect_missing(${game}/share/Game/quests/quests)
 expect_missing(${game}/share/Game/greet.lst)
 
 run(broken_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/broken ${configure_args}
