@@ -1,6 +1,8 @@
 // Declarations and the program level: the global statements, function
 // declarations (prototypes and definitions, nested or not) and $VAR locals.
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
@@ -35,11 +37,46 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
   // Only the real end of the source ends the program: a TK_END for a bad
   // character goes on to be refused as a statement.
   int token = source_.nextToken();
+  int status = 0;
   while (token != TK_END || !source_.atRealEnd()) {
-    if (compileGlobalStatement(token) != 0) return 1;
+    if (compileGlobalStatement(token) != 0) {
+      if (!afterError || !afterError()) return 1;
+      status = 1;
+      token = skipToNextDeclaration();
+      continue;
+    }
     token = source_.nextToken();
   }
-  return checkProgramComplete();
+  if (checkProgramComplete() != 0) {
+    if (afterError) afterError();
+    return 1;
+  }
+  return status;
+}
+
+// After a failed global statement, the compilation goes on at the first "$FUNC"
+// or "$PUBLIC" outside every block, counting from the token the failure was
+// found at, which may itself be one (a ";" missing after an ending name), and
+// from the blocks that the failure left open. The constructs that failed have
+// put back the scopes, chains and depths they set, so the compiler stands at
+// the program level again.
+int Parser::skipToNextDeclaration() {
+  int blocks = std::exchange(unclosedBlocks_, 0);
+  declaredPrototype_ = false;
+  source_.clearReports();
+  if (!source_.tokenPutBack()) source_.backspaceToken();
+  for (;;) {
+    const int token = source_.nextToken();
+    if (token == TK_END && source_.atRealEnd()) return token;
+    if (token == TK_LBRACE) {
+      ++blocks;
+    } else if (token == TK_RBRACE) {
+      blocks = std::max(blocks - 1, 0);
+    } else if (blocks == 0 && token == TK_NAME &&
+               (source_.tokenText() == kw::kFunc || source_.tokenText() == kw::kPublic)) {
+      return token;
+    }
+  }
 }
 
 // global-statement: ( public-stmt | function-stmt | var-decl ) ";"
@@ -109,31 +146,49 @@ int Parser::compileFunctionDecl(bool isPublic) {
   }
   Restore scope(compiler_.declarationScope, enclosing->addInternedChildDictionary(name));
 
-  if (int code = expect(TK_LPAREN, msg::kParenAfterName)) return code;
+  if (int code = expect(TK_LPAREN, msg::kParenAfterName)) {
+    return declarationFailed(function, prototype, code);
+  }
   int count = 0;
-  if (int code = compileFormalParameters(function, prototype, count)) return code;
+  if (int code = compileFormalParameters(function, prototype, count)) {
+    return declarationFailed(function, prototype, code);
+  }
   // A definition that follows a public prototype is public like it.
   if (isPublic || (prototype != nullptr && prototype->isPublic)) function.isPublic = 1;
   if (prototype != nullptr && !prototype->lacksParameter(count)) {
-    return fail(msg::kPrototypeMore);
+    return declarationFailed(function, prototype, fail(msg::kPrototypeMore));
   }
 
   // The ";" of a prototype belongs to the caller, which reads it as the
   // statement's end.
   const int token = peekToken();
   if (token == TK_SEMICOLON) {
-    if (prototype != nullptr) return fail(msg::kPrototypeTwice);
+    if (prototype != nullptr) {
+      return declarationFailed(function, prototype, fail(msg::kPrototypeTwice));
+    }
     function.isPrototype = 1;
     compiler_.discardDeclarationScope();
     declaredPrototype_ = true;
     return 0;
   }
-  if (token != TK_LBRACE) return fail(msg::kBraceOrSemicolon);
+  if (token != TK_LBRACE) {
+    return declarationFailed(function, prototype, fail(msg::kBraceOrSemicolon));
+  }
   if (int code = compileFunctionBody(function, prototype)) return code;
   // A body that declared nothing leaves an empty scope, which searches treat
   // like its parent; folding it keeps a program of small functions small.
   enclosing->foldEmptyFirstChild();
   return 0;
+}
+
+// A declaration that fails before its body still defines its name, so that a
+// compilation that goes on past the failure finds it: its calls, and those of
+// its prototype, go to an address of the module's own. The module is never
+// written, as the compilation has failed.
+int Parser::declarationFailed(Definition& function, const Definition* prototype, int code) {
+  if (function.value < 0) function.value = 0;
+  if (prototype != nullptr) resolveForwardCalls(*prototype, function);
+  return code;
 }
 
 // formal-parameters: [ parameter { "," parameter } [ "," ] ]

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,6 +35,14 @@ class Parser {
   // editor's index is built from it. It does not change the code.
   NameRecorder* recorder = nullptr;
 
+  // Called, when set, after a global statement has failed, while the source
+  // still holds the failure's reports and the token it was found at: true goes
+  // on with the next declaration, false ends the program there. An editor or a
+  // checker sees every broken declaration of a source this way; SolvaneCompile
+  // sets none and stops at the first error. It is also called for an error that
+  // the end of the program finds.
+  std::function<bool()> afterError;
+
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
   // twice (itself and its body block), so every construct can nest 256 deep.
@@ -55,6 +64,8 @@ class Parser {
   int compileFunctionBody(Definition& function, const Definition* prototype);
   int compileVariableDecl();
   int checkProgramComplete();
+  int skipToNextDeclaration();
+  int declarationFailed(Definition& function, const Definition* prototype, int code);
 
   // Statements and blocks (statements.cpp). A statement that begins with a
   // keyword is compiled, once the keyword has been read, by the function that the
@@ -160,6 +171,11 @@ class Parser {
   int fail(std::string_view message);
   int failWith(std::string_view message, std::string_view argument);
   int calledFrom(std::string_view context, int code);
+  // A failure inside a block, whose "{" has been read: the block is left open.
+  int leftOpen(std::string_view context, int code) {
+    ++unclosedBlocks_;
+    return calledFrom(context, code);
+  }
 
   // Sets a variable for as long as it lives, and puts the old value back on every
   // exit: the scopes, chains and depth that a construct opens for its insides.
@@ -191,6 +207,8 @@ class Parser {
   int depth_ = 0;  // nesting of the constructs being compiled; see kMaxNesting
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
+  // The blocks that a failure has left open, for the recovery after it.
+  int unclosedBlocks_ = 0;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;

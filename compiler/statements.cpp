@@ -78,7 +78,7 @@ int Parser::compileCallOrAssignment(CountedText name, int& end) {
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
-    if (int code = compileStatement(token)) return calledFrom(msg::kFromBlock, code);
+    if (int code = compileStatement(token)) return leftOpen(msg::kFromBlock, code);
   }
   if (endingName.empty()) return 0;
   if (isName(source_.nextToken(), endingName)) return 0;
