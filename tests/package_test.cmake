@@ -84,7 +84,7 @@ run(broken ${CMAKE_COMMAND} --build ${WORK}/broken --target broken)
 if(broken_status EQUAL 0)
   message(FATAL_ERROR "a script with an error built:\n${broken_output}")
 endif()
-expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet\n")
+expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet: found 'great'\n")
 expect_missing(${WORK}/broken/broken.mod)
 
 run(too_new ${CMAKE_COMMAND} -S ${src} -B ${WORK}/too-new ${configure_args}

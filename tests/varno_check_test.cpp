@@ -29,8 +29,8 @@ TEST_F(VarnoCheck, PrintsOneLineForEachFileThatFails) {
   const std::string worse = write("worse.varno", "$FUNC a() {\n  $BREAK;\n} a;\n");
   const ProcessResult result = varno({"check", good, bad, worse});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + worse +
-                            ":2:3: error: $BREAK outside of $WHILE or $SWITCH\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                            worse + ":2:3: error: $BREAK outside of $WHILE or $SWITCH\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -46,8 +46,11 @@ TEST_F(VarnoCheck, PrintsNothingWhenEveryFileCompiles) {
 TEST_F(VarnoCheck, FollowsTheErrorWithItsNotesOnRequest) {
   const std::string bad = write("bad.varno", kBad);
   const ProcessResult result = varno({"check", "--chain", bad});
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + bad +
-                            ":3:3: note: Called from compileFunctionDecl\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                            bad + ":1:7: note: in function `greet`\n");
+  const ProcessResult compiler = varno({"check", "--chain=compiler", bad});
+  EXPECT_EQ(compiler.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                              bad + ":3:3: note: Called from compileFunctionDecl\n");
 }
 
 TEST_F(VarnoCheck, ReadsStandardInputForADash) {
@@ -55,7 +58,7 @@ TEST_F(VarnoCheck, ReadsStandardInputForADash) {
   const ProcessResult result =
       runProcess("/bin/sh", {"-c", std::string(SOLVANE_VARNO_PATH) + " check - < " + bad});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "-:3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out, "-:3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
@@ -64,7 +67,7 @@ TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
   const ProcessResult result = varno({"check", missing, bad});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "varno: error: cannot read '" + missing + "': No such file or directory\n");
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 TEST_F(VarnoCheck, PrintsJsonLinesThatParse) {
@@ -79,10 +82,12 @@ TEST_F(VarnoCheck, PrintsJsonLinesThatParse) {
   EXPECT_EQ(first["file"], bad);
   EXPECT_EQ(first["endColumn"], 8);
   const nlohmann::json second = nlohmann::json::parse(lines[1]);
-  EXPECT_EQ(second["message"], "Expected a function that returns a string value");
+  EXPECT_EQ(second["message"],
+            "Expected a function that returns a string value: '$Myself' returns Actor");
   EXPECT_EQ(second["line"], 3);
   EXPECT_EQ(second["column"], 8);
-  EXPECT_EQ(second["notes"].size(), 5u);
+  EXPECT_EQ(second["notes"],
+            nlohmann::json::parse(R"([{"line":1,"column":7,"message":"in function `f`"}])"));
 }
 
 TEST_F(VarnoCheck, PrintsOneSarifLogForAllFiles) {
@@ -107,7 +112,8 @@ TEST_F(VarnoCheck, TakesAFileNamedLikeAnOptionAfterTwoDashes) {
   const std::string bad = write("-bad.varno", kBad);
   const ProcessResult result = runProcess(
       "/bin/sh", {"-c", "cd " + dir_ + " && " + SOLVANE_VARNO_PATH + " check -- -bad.varno"});
-  EXPECT_EQ(result.out, "-bad.varno:3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out,
+            "-bad.varno:3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 struct UsageCase {
@@ -157,8 +163,7 @@ TEST(VarnoHelpText, ListsTheCommands) {
   const ProcessResult result = varno({"--help"});
   EXPECT_NE(result.out.find("\n  check "), std::string::npos) << result.out;
   const ProcessResult check = varno({"check", "--help"});
-  EXPECT_TRUE(
-      check.out.starts_with("Usage: varno check [--chain] [--format=text|json|sarif] FILE"));
+  EXPECT_TRUE(check.out.starts_with("Usage: varno check [--chain[=compiler]] [--max-errors N]"));
 }
 
 }  // namespace

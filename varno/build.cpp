@@ -32,12 +32,12 @@ constexpr std::string_view kCommand = "build";
 constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kHelp[] =
-    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain]\n"
+    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain] [--max-errors N]\n"
     "                   [--format=text|json|sarif]\n"
     "\n"
     "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
     "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"
-    "An error is printed on standard error as 'varno check' prints it, and no\n"
+    "The errors are printed on standard error as 'varno check' prints them, and no\n"
     "output is written.\n"
     "\n"
     "Each output is written to a temporary file in its folder and renamed into\n"
@@ -50,7 +50,8 @@ constexpr char kHelp[] =
     "Options:\n"
     "  -o MODULE           the module file to write\n"
     "  --listing LISTING   also write the listing, one line per code word\n"
-    "  --chain             follow an error with the further lines of the report\n"
+    "  --chain[=compiler]  follow an error with its notes, as for 'varno check'\n"
+    "  --max-errors N      report at most N errors (default 20; 0: no limit)\n"
     "  --format=FORMAT     text (the default), json or sarif, as for 'varno check'\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
@@ -220,9 +221,9 @@ int runBuild(std::span<char*> args) {
     return fail("cannot read " + inQuotes(*request.source) + ": " + reason);
   }
   Compilation compilation;
-  if (std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+  if (const std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
     DiagnosticReport report(request.report, stderr);
-    report.add({std::string(*request.source), std::move(*error)});
+    report.addFailure(*request.source, bytes, *error);
     report.finish();
     return 1;
   }

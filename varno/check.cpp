@@ -20,21 +20,30 @@ namespace {
 constexpr std::string_view kCommand = "check";
 
 constexpr char kHelp[] =
-    "Usage: varno check [--chain] [--format=text|json|sarif] FILE...\n"
+    "Usage: varno check [--chain[=compiler]] [--max-errors N] [--format=text|json|sarif]\n"
+    "                   FILE...\n"
     "\n"
     "Compiles each FILE ('-' reads standard input) and writes no module. For each\n"
-    "file that fails, prints its error as\n"
+    "file that fails, prints the first error of each broken declaration as\n"
     "\n"
     "  FILE:LINE:COL: error: MESSAGE\n"
     "\n"
     "at the first byte of the token where the compiler found it (the column in\n"
-    "bytes from the start of the line), and nothing for a file that compiles.\n"
+    "bytes from the start of the line), and nothing for a file that compiles. A\n"
+    "';' that is missing is reported just past the token before it, a function\n"
+    "that is never defined at its first call, and an error at the end of the text\n"
+    "at the end of its last token. The message begins with the compiler's and goes\n"
+    "on with what was found and what to write instead.\n"
     "\n"
     "Options:\n"
-    "  --chain          follow each error with a 'FILE:LINE:COL: note: TEXT' line for\n"
-    "                   each further line of the compiler's report\n"
+    "  --chain          follow each error with a 'FILE:LINE:COL: note: in ...' line\n"
+    "                   for each construct that encloses it, innermost first\n"
+    "  --chain=compiler follow each error with the further lines of the compiler's\n"
+    "                   own report instead\n"
+    "  --max-errors N   report at most N errors per file (default 20; 0: no limit)\n"
     "  --format=json    print one JSON object per line and error: file, line,\n"
-    "                   column, endColumn, severity, message and notes\n"
+    "                   column, endColumn, severity, message and notes (each with\n"
+    "                   line, column and message)\n"
     "  --format=sarif   print a SARIF 2.1.0 log of all the errors\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
@@ -53,9 +62,9 @@ bool checkSource(std::string_view path, DiagnosticReport& report) {
     return false;
   }
   Compilation compilation;
-  std::optional<Diagnostic> error = compileSource(compilation, bytes);
+  const std::optional<Diagnostic> error = compileSource(compilation, bytes);
   if (!error) return true;
-  report.add({std::string(path), std::move(*error)});
+  report.addFailure(path, bytes, *error);
   return false;
 }
 
