@@ -121,7 +121,8 @@ std::string NameScopes::suggest(std::string_view name) const {
           continue;
         }
         ++examined;
-        if (entry.name == name) continue;
+        // A name that is visible needs no suggestion.
+        if (entry.name == name) return {};
         const int distance = editDistance(name, entry.name, limit);
         if (distance > limit) continue;
         const bool better =

@@ -38,7 +38,8 @@ class NameScopes {
   void closeScopesAbove(std::size_t depth);
   std::size_t depth() const { return scopeStarts_.size(); }
 
-  // The closest name, or empty when none is near enough. Ties go to the name of
+  // The closest name, or empty when none is near enough or the name itself is
+  // visible. Ties go to the name of
   // the nearer scope, then to the first in byte order.
   std::string suggest(std::string_view name) const;
 

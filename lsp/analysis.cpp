@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "diagnosis/explain.h"
 #include "lsp/index_builder.h"
 #include "platform/platform.h"
 
@@ -53,15 +54,22 @@ void Analysis::compileText(const CompileFunction& compile) {
     compilation->parser.recorder = &builder;
     error_ = compile(*compilation, text_);
     index_ = builder.finish();
+    if (error_) {
+      errors_ = diagnosis::explainErrors(text_, *error_, diagnosis::kDefaultMaxErrors);
+    }
   } catch (const CompilerExit& exit) {
+    errors_.clear();
     error_ =
         fault(exit.kind == platform::ExitKind::Quick ? kCompilerOutOfMemory : kCompilerStopped);
   } catch (const std::bad_alloc&) {
+    errors_.clear();
     error_ = fault(kCompilerOutOfMemory);
   } catch (...) {
+    errors_.clear();
     error_ = fault(kCompilerStopped);
   }
   if (error_) errorSpan_ = lines_.spanOf(error_->location);
+  if (error_ && errors_.empty()) errors_.push_back(diagnosis::plainError(*error_));
 }
 
 Document::Document(std::string text, int64_t version, const CompileFunction& compile)

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compiler/compilation.h"
+#include "diagnosis/error.h"
 #include "lexer/location.h"
 #include "lsp/document_index.h"
 #include "lsp/text_positions.h"
@@ -40,6 +42,10 @@ class Analysis {
   const DocumentIndex& index() const { return index_; }
   const std::optional<Diagnostic>& error() const { return error_; }
   bool compiled() const { return !error_; }
+  // The errors reported for the text: those of every broken declaration, with
+  // their details and notes, the first of them at error(); empty when it
+  // compiled.
+  const std::vector<diagnosis::Error>& errors() const { return errors_; }
   // Where the error stands in the text; everything before it was compiled.
   Span errorSpan() const { return errorSpan_; }
 
@@ -50,6 +56,7 @@ class Analysis {
   TextLines lines_;
   DocumentIndex index_;
   std::optional<Diagnostic> error_;
+  std::vector<diagnosis::Error> errors_;
   Span errorSpan_;
 };
 
