@@ -42,6 +42,7 @@ std::string typeRequirement(uint8_t type) {
   } else {
     emitUserCall(function);
   }
+  if (recorder_ != nullptr) recordCall(function);
   return 0;
 }
 

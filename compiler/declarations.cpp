@@ -6,7 +6,6 @@
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
-#include "compiler/name_recorder.h"
 #include "compiler/parser.h"
 #include "lexer/tokenizer.h"
 #include "program/code_buffer.h"
@@ -32,6 +31,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
   depth_ = 0;
   declaredPrototype_ = false;
   forwardCalls_.clear();
+  forgetRecording();
   code_.emit(kHeaderWord);
 
   // Only the real end of the source ends the program: a TK_END for a bad
@@ -63,6 +63,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
 int Parser::skipToNextDeclaration() {
   int blocks = std::exchange(unclosedBlocks_, 0);
   declaredPrototype_ = false;
+  forgetRecording();
   source_.clearReports();
   if (!source_.tokenPutBack()) source_.backspaceToken();
   for (;;) {
@@ -77,6 +78,15 @@ int Parser::skipToNextDeclaration() {
       return token;
     }
   }
+}
+
+// What the recording of the constructs being compiled holds, which a new
+// program, or a new declaration after a failed one, starts without.
+void Parser::forgetRecording() {
+  values_.clear();
+  recordedOperators_.clear();
+  recordedStatements_.clear();
+  publicKeyword_.reset();
 }
 
 // global-statement: ( public-stmt | function-stmt | var-decl ) ";"
@@ -120,6 +130,7 @@ int Parser::compileFunctionStatement() {
 
 // public-stmt: "$PUBLIC" "$FUNC" function-decl
 int Parser::compilePublicStatement() {
+  if (recorder_ != nullptr) publicKeyword_ = source_.tokenLocation();
   if (int code = expectName(kw::kFunc, msg::kFuncAfterPublic)) return code;
   return compileFunctionDecl(true);
 }
@@ -132,7 +143,8 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (source_.publicMode()) isPublic = true;
 
   // The "$FUNC" was read last.
-  const SourceLocation start = recorder != nullptr ? source_.tokenLocation() : SourceLocation{};
+  const SourceLocation start = recorder_ != nullptr ? source_.tokenLocation() : SourceLocation{};
+  const uint32_t address = code_.count;
   if (int code = expect(TK_NAME, msg::kFunctionName)) return code;
   const CountedText name = compiler_.declarationScope->names().intern(source_.tokenText());
   const Definition* found = lookupInternedName(compiler_.declarationScope, name);
@@ -141,9 +153,7 @@ int Parser::compileFunctionDecl(bool isPublic) {
 
   Dictionary* enclosing = compiler_.declarationScope;
   Definition& function = *enclosing->addInternedFunctionDefinition(name);
-  if (recorder != nullptr) {
-    recorder->declaredFunction(function, prototype, start, source_.tokenLocation());
-  }
+  if (recorder_ != nullptr) recordFunctionDeclared(function, prototype, start, address);
   Restore scope(compiler_.declarationScope, enclosing->addInternedChildDictionary(name));
 
   if (int code = expect(TK_LPAREN, msg::kParenAfterName)) {
@@ -169,12 +179,14 @@ int Parser::compileFunctionDecl(bool isPublic) {
     function.isPrototype = 1;
     compiler_.discardDeclarationScope();
     declaredPrototype_ = true;
+    if (recorder_ != nullptr) recordFunctionEnded(function);
     return 0;
   }
   if (token != TK_LBRACE) {
     return declarationFailed(function, prototype, fail(msg::kBraceOrSemicolon));
   }
   if (int code = compileFunctionBody(function, prototype)) return code;
+  if (recorder_ != nullptr) recordFunctionEnded(function);
   // A body that declared nothing leaves an empty scope, which searches treat
   // like its parent; folding it keeps a program of small functions small.
   enclosing->foldEmptyFirstChild();
@@ -202,15 +214,15 @@ int Parser::compileFormalParameters(Definition& function, const Definition* prot
     }
     Dictionary& scope = *compiler_.declarationScope;
     NameEntry& parameter = *scope.addParameter(function, source_.tokenText());
-    if (recorder != nullptr) {
-      recorder->declaredParameter(function, parameter, source_.tokenLocation());
-    }
+    if (recorder_ != nullptr) recordParameterName();
     ++count;
-    if (accept(TK_ASSIGN)) {
+    const bool hasDefault = accept(TK_ASSIGN);
+    if (hasDefault) {
       if (prototype != nullptr) return fail(msg::kDefaultInPrototype);
       if (int code = expect(TK_STRING, msg::kDefaultLiteral)) return code;
       parameter.defaultValue = scope.keepText(source_.tokenText());
     }
+    if (recorder_ != nullptr) recordParameter(function, parameter, count - 1, hasDefault);
     if (!accept(TK_COMMA) && peekToken() != TK_RPAREN) return fail(msg::kFormalSeparator);
   }
   return 0;
@@ -229,9 +241,7 @@ int Parser::compileFunctionBody(Definition& function, const Definition* prototyp
   if (prototype != nullptr) resolveForwardCalls(*prototype, function);
   compiler_.enterParameters(function, *compiler_.declarationScope);
   // The "{" was read last, as the declaration looked ahead for it.
-  if (recorder != nullptr) {
-    recorder->openedBody(function, *compiler_.declarationScope, source_.tokenLocation());
-  }
+  if (recorder_ != nullptr) recordBodyOpened(function);
   Restore current(compiler_.currentFunction, &function);
   Restore lookup(compiler_.lookupScope, compiler_.declarationScope);
   Restore breaks(compiler_.breakChain, -1);
@@ -242,7 +252,7 @@ int Parser::compileFunctionBody(Definition& function, const Definition* prototyp
   pool_.emitFetchConstant(pool_.addConstant(signature), code_);
 
   if (int code = compileBlock(function.name)) return calledFrom(msg::kFromFunctionDecl, code);
-  if (recorder != nullptr) recorder->closedBody(function, source_.tokenLocation());
+  if (recorder_ != nullptr) recorder_->closedBody(function, source_.tokenLocation());
   // The implicit return; it also compiles a value written after the ending name.
   if (int code = compileReturn()) return calledFrom(msg::kFromFunctionDecl, code);
   if (nested) code_.patchToHere(skip);
@@ -271,7 +281,7 @@ int Parser::compileVariableDecl() {
   variable.value = -static_cast<int32_t>(k & 0x3FF);
   variable.isFrameVariable = 1;
   variable.isLocal = 1;
-  if (recorder != nullptr) recorder->declaredLocal(*function, variable, source_.tokenLocation());
+  if (recorder_ != nullptr) recorder_->declaredLocal(*function, variable, source_.tokenLocation());
   return 0;
 }
 

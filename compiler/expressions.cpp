@@ -87,13 +87,15 @@ int afterTerm(int token) {
   std::array<Pending, 20> stack;
   std::size_t depth = 0;
   int token = first;
-  if (token == TK_NOT) {
-    stack[depth++] = {kPrefixPrecedence, kNotWord};
-    token = source_.nextToken();
-  } else if (token == TK_MINUS_NUM) {
-    stack[depth++] = {kPrefixPrecedence, kNegateWord};
+  if (token == TK_NOT || token == TK_MINUS_NUM) {
+    stack[depth++] = {kPrefixPrecedence, token == TK_NOT ? kNotWord : kNegateWord};
+    if (recorder_ != nullptr) recordOperatorWaiting(token, true);
     token = source_.nextToken();
   }
+  const auto apply = [this](const Pending& pending) {
+    code_.emit(pending.word);
+    if (recorder_ != nullptr) recordOperatorApplied();
+  };
 
   for (;;) {
     if (int code = compileAtomicElement(token)) return calledFrom(msg::kFromExpression, code);
@@ -102,17 +104,16 @@ int afterTerm(int token) {
     if (row < 0) {
       if (row == kNoOperator) return fail(msg::kUnknownOperator);
       end = token;
-      while (depth > 0) code_.emit(stack[--depth].word);
+      while (depth > 0) apply(stack[--depth]);
       return 0;
     }
     const BinaryOperator& op = kBinaryOperators[static_cast<std::size_t>(row)];
     if (depth == stack.size() - 1) return fail(msg::kOperatorOverflow);
     // Entries of equal or higher precedence are emitted first: operators of one
     // level associate to the left.
-    while (depth > 0 && stack[depth - 1].precedence >= op.precedence) {
-      code_.emit(stack[--depth].word);
-    }
+    while (depth > 0 && stack[depth - 1].precedence >= op.precedence) apply(stack[--depth]);
     stack[depth++] = {op.precedence, op.word};
+    if (recorder_ != nullptr) recordOperatorWaiting(token, false);
     token = source_.nextToken();
   }
 }
@@ -122,16 +123,21 @@ int afterTerm(int token) {
 // The caller has read the term's first token, `token`.
 int Parser::compileAtomicElement(int token) {
   const bool negate = token == TK_MINUS_NUM;
-  if (negate) token = source_.nextToken();
+  if (negate) {
+    if (recorder_ != nullptr) recordOperatorWaiting(token, true);
+    token = source_.nextToken();
+  }
   switch (token) {
     case TK_LPAREN: {
       Restore nesting(depth_, depth_ + 1);
       if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
+      if (recorder_ != nullptr) recordTerm();
       int end = 0;
       if (int code = compileExpression(source_.nextToken(), end)) {
         return calledFrom(msg::kFromExpression, code);
       }
       if (end != TK_RPAREN) return fail(msg::kCloseParen);
+      if (recorder_ != nullptr) recordParenthesized();
       break;
     }
     case TK_STRING:
@@ -139,6 +145,7 @@ int Parser::compileAtomicElement(int token) {
       break;
     case TK_NUMBER:
       emitNumber(source_.numberValue());
+      if (recorder_ != nullptr) recordNumber();
       break;
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
@@ -146,7 +153,10 @@ int Parser::compileAtomicElement(int token) {
     default:
       return fail(msg::kBadTerm);
   }
-  if (negate) code_.emit(kNegateWord);
+  if (negate) {
+    code_.emit(kNegateWord);
+    if (recorder_ != nullptr) recordOperatorApplied();
+  }
   return 0;
 }
 
@@ -159,10 +169,17 @@ int Parser::compileAtomicElement(int token) {
 void Parser::compileStringLiterals() {
   if (source_.nextCannotBeString()) {
     emitConstant(source_.tokenText());
+    if (recorder_ != nullptr) recordLiteral(source_.tokenText(), true);
     return;
   }
+  // A look-ahead that finds no literal leaves the location at the token after,
+  // so the literal is recorded as each part is read.
   joinedLiterals_ = source_.tokenText();
-  while (accept(TK_STRING)) joinedLiterals_ += source_.tokenText();
+  if (recorder_ != nullptr) recordLiteral(joinedLiterals_, true);
+  while (accept(TK_STRING)) {
+    joinedLiterals_ += source_.tokenText();
+    if (recorder_ != nullptr) recordLiteral(joinedLiterals_, false);
+  }
   emitConstant(joinedLiterals_);
 }
 
@@ -180,6 +197,7 @@ int Parser::compileNameTerm() {
     } else {
       return fail(msg::kUndefinedTerm);
     }
+    if (recorder_ != nullptr) recordTerm();
     return 0;
   }
   if (definition->isSystem && definition->returnType != kTypeString) {

@@ -2,6 +2,7 @@
 // and case-sensitive.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace solvane::kw {
@@ -23,5 +24,10 @@ inline constexpr std::string_view kDefault = "$DEFAULT";
 inline constexpr std::string_view kEndSwitch = "$ENDSWITCH";
 inline constexpr std::string_view kTrue = "true";
 inline constexpr std::string_view kFalse = "false";
+
+// Every keyword above, the statements' first.
+inline constexpr std::array kAll = {kVar,      kFunc,    kPublic,    kBreak,   kWhile, kContinue,
+                                    kSwitch,   kReturn,  kIf,        kRespond, kElse,  kCase,
+                                    kGrepCase, kDefault, kEndSwitch, kTrue,    kFalse};
 
 }  // namespace solvane::kw

@@ -1,11 +1,9 @@
-// The parser's constructor, its diagnostics and what it tells a recorder. A
-// failure reports the token read last, which is why the token helpers in
-// parser.h leave that token as the source delivered it: a look-ahead reads the
-// token and puts it back.
+// The parser's constructor and its diagnostics. A failure reports the token read
+// last, which is why the token helpers in parser.h leave that token as the
+// source delivered it: a look-ahead reads the token and puts it back.
 #include "compiler/parser.h"
 
 #include "compiler/messages.h"
-#include "compiler/name_recorder.h"
 #include "program/symbol_table.h"
 
 namespace solvane {
@@ -13,10 +11,6 @@ namespace solvane {
 Parser::Parser(InputSource& source, CodeBuffer& code, ConstantPool& pool, Compiler& compiler)
     : source_(source), code_(code), pool_(pool), compiler_(compiler) {
   source_.setKeywords(kStatementKeywords);
-}
-
-void Parser::recordResolved(const Definition& definition) {
-  recorder->resolvedName(definition, source_.tokenLocation());
 }
 
 int Parser::fail(std::string_view message) {

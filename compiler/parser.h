@@ -3,8 +3,10 @@
 // function; each returns 0 for success or a failure code after reporting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "compiler/number_constants.h"
+#include "compiler/recorder.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/tokenizer.h"
@@ -23,7 +26,6 @@ namespace solvane {
 
 class CodeBuffer;
 class ConstantPool;
-class NameRecorder;
 
 class Parser {
  public:
@@ -31,9 +33,9 @@ class Parser {
 
   int compileProgram(LineReader reader, MessageSink sink, uint8_t suppressSignature);
 
-  // Told about every declaration, resolved name and function body when set; an
-  // editor's index is built from it. It does not change the code.
-  NameRecorder* recorder = nullptr;
+  // Told about the source's constructs as they are compiled while set (see
+  // recorder.h), comments included; it does not change the code.
+  void setRecorder(Recorder* recorder);
 
   // Called, when set, after a global statement has failed, while the source
   // still holds the failure's reports and the token it was found at: true goes
@@ -65,6 +67,7 @@ class Parser {
   int compileVariableDecl();
   int checkProgramComplete();
   int skipToNextDeclaration();
+  void forgetRecording();
   int declarationFailed(Definition& function, const Definition* prototype, int code);
 
   // Statements and blocks (statements.cpp). A statement that begins with a
@@ -152,19 +155,58 @@ class Parser {
 
   // The definition that a name read last resolves to from the lookup scope, or
   // nullptr; the recorder, if any, is told what it found. Inline, as nearly
-  // every term and statement resolves a name.
+  // every term and statement resolves a name. A term's name is looked up from
+  // its text, and a variable there is read; the name that begins a statement
+  // is interned, and names a call or the target of an assignment.
   Definition* resolveName(std::string_view name) {
-    return resolved(lookupName(compiler_.lookupScope, name));
+    return resolved(lookupName(compiler_.lookupScope, name), true);
   }
   Definition* resolveName(CountedText interned) {
-    return resolved(lookupInternedName(compiler_.lookupScope, interned));
+    return resolved(lookupInternedName(compiler_.lookupScope, interned), false);
   }
   // Tells the recorder, if any, what the name read last resolved to; returns it.
-  Definition* resolved(Definition* definition) {
-    if (definition != nullptr && recorder != nullptr) recordResolved(*definition);
+  Definition* resolved(Definition* definition, bool inTerm) {
+    if (definition != nullptr && recorder_ != nullptr) recordResolved(*definition, inTerm);
     return definition;
   }
-  void recordResolved(const Definition& definition);
+
+  // What the recorder is told (recording.cpp). Each is called only while a
+  // recorder is set, and kept out of line and cold, so that a compilation
+  // without one pays a test of the pointer at each place and nothing more. The
+  // values of the expressions being compiled stand on values_, the operators
+  // waiting for their operands on recordedOperators_, as the code's stack will
+  // hold them.
+  // A resolved name is the first token of the value of a variable, of a call, or
+  // of an assignment's target.
+  [[gnu::cold, gnu::noinline]] void recordResolved(const Definition& definition, bool inTerm);
+  [[gnu::cold, gnu::noinline]] void recordStatementStart(std::string_view keyword);
+  [[gnu::cold, gnu::noinline]] void recordStatementEnd();
+  [[gnu::cold, gnu::noinline]] void recordBlockOpened();
+  [[gnu::cold, gnu::noinline]] void recordBlockClosed();
+  // A label's keyword and address, and the label once its value is compiled.
+  [[gnu::cold, gnu::noinline]] void recordLabelStart();
+  [[gnu::cold, gnu::noinline]] void recordLabel(std::string_view keyword, bool hasValue);
+  // A parameter's name, and the parameter once its default, if any, is read.
+  [[gnu::cold, gnu::noinline]] void recordParameterName();
+  [[gnu::cold, gnu::noinline]] void recordParameter(const Definition& function,
+                                                    const NameEntry& parameter, int index,
+                                                    bool hasDefault);
+  [[gnu::cold, gnu::noinline]] void recordFunctionDeclared(const Definition& function,
+                                                           const Definition* prototype,
+                                                           const SourceLocation& funcKeyword,
+                                                           uint32_t address);
+  [[gnu::cold, gnu::noinline]] void recordBodyOpened(const Definition& function);
+  [[gnu::cold, gnu::noinline]] void recordFunctionEnded(const Definition& function);
+  [[gnu::cold, gnu::noinline]] void recordOperatorWaiting(int token, bool prefix);
+  [[gnu::cold, gnu::noinline]] void recordOperatorApplied();
+  // A term's value at the token read last: "true" or "false", or the "(" of a
+  // parenthesized expression, which takes the kind of the value inside.
+  [[gnu::cold, gnu::noinline]] void recordTerm();
+  [[gnu::cold, gnu::noinline]] void recordLiteral(std::string_view text, bool firstPart);
+  [[gnu::cold, gnu::noinline]] void recordNumber();
+  [[gnu::cold, gnu::noinline]] void recordParenthesized();
+  [[gnu::cold, gnu::noinline]] void recordWrite(const Definition& variable, bool numeric);
+  [[gnu::cold, gnu::noinline]] void recordCall(const Definition& function);
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.
@@ -204,6 +246,7 @@ class Parser {
   CodeBuffer& code_;
   ConstantPool& pool_;
   Compiler& compiler_;
+  Recorder* recorder_ = nullptr;
   int depth_ = 0;  // nesting of the constructs being compiled; see kMaxNesting
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
@@ -214,6 +257,22 @@ class Parser {
   std::string joinedLiterals_;
   // The slots of the small numbers emitted so far, for pool_.
   NumberConstants numbers_;
+
+  // What recording keeps: see the record functions above.
+  struct RecordedOperator {
+    int token;
+    SourceLocation where;
+    bool prefix;
+  };
+  std::vector<Value> values_;
+  std::vector<RecordedOperator> recordedOperators_;
+  // Of each statement open, how many values stood before it.
+  std::vector<std::size_t> recordedStatements_;
+  // The token and address of the label or the parameter being read.
+  SourceLocation recordedStart_;
+  uint32_t recordedAddress_ = 0;
+  // Where the "$PUBLIC" of the declaration being read stands, while it has one.
+  std::optional<SourceLocation> publicKeyword_;
 };
 
 }  // namespace solvane

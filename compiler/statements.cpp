@@ -37,14 +37,21 @@ int Parser::compileStatement(int token) {
   }
   if (const int keyword = source_.keyword(); keyword != KeywordIndex::kNone) {
     const KeywordStatement& statement = kKeywordStatements[keyword];
+    if (recorder_ != nullptr) recordStatementStart(statement.keyword);
     if (int code = (this->*statement.compile)()) return calledFrom(msg::kFromStatement, code);
-    return expectStatementEnd(source_.nextToken(), msg::kStatementSemicolon, statement.keyword);
+    const int code =
+        expectStatementEnd(source_.nextToken(), msg::kStatementSemicolon, statement.keyword);
+    if (code == 0 && recorder_ != nullptr) recordStatementEnd();
+    return code;
   }
+  if (recorder_ != nullptr) recordStatementStart({});
   // Interned, the name outlasts the token for the message at the statement's end.
   const CountedText first = compiler_.lookupScope->names().intern(source_.tokenText());
   int end = 0;
   if (int code = compileCallOrAssignment(first, end)) return code;
-  return expectStatementEnd(end, msg::kStatementSemicolon, first);
+  const int code = expectStatementEnd(end, msg::kStatementSemicolon, first);
+  if (code == 0 && recorder_ != nullptr) recordStatementEnd();
+  return code;
 }
 
 // call-or-assignment: call | assignment
@@ -77,9 +84,11 @@ int Parser::compileCallOrAssignment(CountedText name, int& end) {
   Restore nesting(depth_, depth_ + 1);
   if (depth_ > kMaxNesting) return fail(msg::kNestingTooDeep);
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
+  if (recorder_ != nullptr) recordBlockOpened();
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
     if (int code = compileStatement(token)) return leftOpen(msg::kFromBlock, code);
   }
+  if (recorder_ != nullptr) recordBlockClosed();
   if (endingName.empty()) return 0;
   if (isName(source_.nextToken(), endingName)) return 0;
   return failWith(msg::kEndingName, endingName);
@@ -96,6 +105,7 @@ int Parser::CompileVarAssignment(const Definition& target, int& end) {
     return calledFrom(msg::kFromAssignment, code);
   }
   if (assign == TK_ASSIGN_NUM) code_.emitNumeric();
+  if (recorder_ != nullptr) recordWrite(target, assign == TK_ASSIGN_NUM);
   if (int code = code_.emitStoreVariable(target, source_)) {
     return calledFrom(msg::kFromAssignment, code);
   }

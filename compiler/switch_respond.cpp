@@ -34,6 +34,7 @@ int Parser::compileSwitchStatement() {
   }
   if (end != TK_RPAREN) return fail(msg::kSwitchCloseParen);
   if (int code = expect(TK_LBRACE, msg::kSwitchBrace)) return code;
+  if (recorder_ != nullptr) recordBlockOpened();
 
   SwitchState state;
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
@@ -53,6 +54,7 @@ int Parser::compileSwitchStatement() {
       return code;
     }
   }
+  if (recorder_ != nullptr) recordBlockClosed();
 
   if (int code = expectName(kw::kEndSwitch, msg::kEndSwitch)) return code;
   code_.patchPending(state.pendingTest);
@@ -66,6 +68,7 @@ int Parser::compileSwitchStatement() {
 // swaps the label below the value, so $GREP gets the pattern first.
 int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
   if (state.defaultSeen) return calledFrom(msg::kFromSwitch, fail(msg::kLabelAfterDefault));
+  if (recorder_ != nullptr) recordLabelStart();
   uint32_t fallThrough = state.inCase ? code_.emitJumpForward() : 0;
   code_.patchPending(state.pendingTest);
   code_.emitDup();
@@ -76,6 +79,7 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
     return code;
   }
   if (end != TK_COLON) return fail(msg::kLabelColon);
+  if (recorder_ != nullptr) recordLabel(isGrep ? kw::kGrepCase : kw::kCase, true);
   state.pendingTest = isGrep ? code_.emitGrepCaseTest() : code_.emitCaseTest();
   code_.patchPending(fallThrough);
   state.inCase = true;
@@ -85,8 +89,10 @@ int Parser::compileCaseLabel(bool isGrep, SwitchState& state) {
 // default-label: "$DEFAULT" ":"
 int Parser::compileDefaultLabel(SwitchState& state) {
   if (state.defaultSeen) return calledFrom(msg::kFromSwitch, fail(msg::kLabelAfterDefault));
+  if (recorder_ != nullptr) recordLabelStart();
   code_.patchPending(state.pendingTest);
   if (int code = expect(TK_COLON, msg::kLabelColon)) return code;
+  if (recorder_ != nullptr) recordLabel(kw::kDefault, false);
   state.defaultSeen = true;
   return 0;
 }

@@ -30,6 +30,10 @@ inline constexpr std::string_view kReturnsType = "'%s' returns %s";
 inline constexpr std::string_view kOpenBlock = "the block opened at %s is not closed";
 inline constexpr std::string_view kPrototypeWithoutBody = "`%s` is declared here without a body";
 inline constexpr std::string_view kInFunction = "in function `%s`";
+inline constexpr std::string_view kInArguments = "in the arguments of `%s`";
+inline constexpr std::string_view kInCondition = "in the `%s` condition";
+inline constexpr std::string_view kInBlock = "in the `%s` block";
+inline constexpr std::string_view kInStatement = "in the `%s` statement";
 
 }  // namespace text
 

@@ -238,13 +238,14 @@ std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first
   Compilation compilation;
   NameCollector names;
   std::vector<Found> found;
-  compilation.parser.recorder = &names;
+  compilation.parser.setRecorder(&names);
   compilation.parser.afterError = [&] {
     const InputSource& source = compilation.source;
     Found error{source.structuredError().value_or(Diagnostic{{}, source.tokenLocation(), {}}),
                 source.atRealEnd(),
                 {},
-                names.enclosing()};
+                {}};
+    error.enclosing = names.enclosing(error.report.location);
     if (isUnknownName(error.report.message))
       error.suggestion = names.visible().suggest(source.tokenText());
     found.push_back(std::move(error));

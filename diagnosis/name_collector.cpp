@@ -7,29 +7,50 @@
 
 namespace solvane::diagnosis {
 
+namespace {
+
+constexpr std::string_view kKeywords[] = {
+    kw::kVar,      kw::kFunc,    kw::kPublic,    kw::kBreak,   kw::kWhile, kw::kContinue,
+    kw::kSwitch,   kw::kReturn,  kw::kIf,        kw::kRespond, kw::kElse,  kw::kCase,
+    kw::kGrepCase, kw::kDefault, kw::kEndSwitch, kw::kTrue,    kw::kFalse};
+
+// What a keyword statement's part is called where its expressions stand, and
+// where its blocks do.
+std::string statementPart(std::string_view keyword, int blocks) {
+  if (blocks == 0) {
+    if (keyword == kw::kIf || keyword == kw::kWhile || keyword == kw::kSwitch) {
+      return filled(text::kInCondition, keyword);
+    }
+    if (keyword == kw::kRespond) return filled(text::kInArguments, keyword);
+    return filled(text::kInStatement, keyword);
+  }
+  if (keyword == kw::kIf && blocks == 2) return filled(text::kInBlock, kw::kElse);
+  return filled(text::kInBlock, keyword);
+}
+
+}  // namespace
+
 NameCollector::NameCollector() {
   for (const SystemFunction& row : catalogue()) scopes_.add(row.name);
-  for (const std::string_view keyword :
-       {kw::kVar, kw::kFunc, kw::kPublic, kw::kBreak, kw::kWhile, kw::kContinue, kw::kSwitch,
-        kw::kReturn, kw::kIf, kw::kRespond, kw::kElse, kw::kCase, kw::kGrepCase, kw::kDefault,
-        kw::kEndSwitch, kw::kTrue, kw::kFalse}) {
-    scopes_.add(keyword);
-  }
+  for (const std::string_view keyword : kKeywords) scopes_.add(keyword);
   // The program's own names stand above the system's.
   scopes_.openScope();
 }
 
-void NameCollector::declaredFunction(const Definition& function, const Definition*,
-                                     const SourceLocation&, const SourceLocation& name) {
+// The function's name is visible where it is declared; its parameters and
+// locals, until its declaration ends.
+void NameCollector::declaredFunction(const FunctionDeclaration& declaration) {
+  const Definition& function = declaration.function;
   scopes_.add(function.name);
-  functions_[&function] = {name, std::nullopt};
+  functions_[&function] = {declaration.name, std::nullopt};
   lastDeclared_[std::string(function.name)] = &function;
-  parameters_.clear();
+  push(Kind::kFunction, function.name, declaration.name);
+  scopes_.openScope();
 }
 
-void NameCollector::declaredParameter(const Definition&, const NameEntry& parameter,
-                                      const SourceLocation&) {
-  parameters_.emplace_back(parameter.name);
+void NameCollector::declaredParameter(const Definition&, const NameEntry& parameter, int,
+                                      const SourceLocation&, const SourceLocation*) {
+  scopes_.add(parameter.name);
 }
 
 void NameCollector::declaredLocal(const Definition&, const Definition& local,
@@ -37,40 +58,92 @@ void NameCollector::declaredLocal(const Definition&, const Definition& local,
   scopes_.add(local.name);
 }
 
-void NameCollector::resolvedName(const Definition& definition, const SourceLocation& name) {
-  const auto function = functions_.find(&definition);
-  if (function != functions_.end() && !function->second.firstCall) {
-    function->second.firstCall = name;
-  }
-}
-
-void NameCollector::openedBody(const Definition& function, const Dictionary&,
-                               const SourceLocation&) {
-  const auto places = functions_.find(&function);
-  bodies_.push_back({std::string(function.name),
-                     places != functions_.end() ? places->second.declared : SourceLocation{}});
-  scopes_.openScope();
-  for (const std::string& parameter : parameters_) scopes_.add(parameter);
-  parameters_.clear();
-}
-
-void NameCollector::closedBody(const Definition&, const SourceLocation&) {
-  if (bodies_.empty()) return;
-  bodies_.pop_back();
+void NameCollector::endedFunction(const Definition&, const SourceLocation&, uint32_t) {
+  pop(Kind::kFunction);
   scopes_.closeScope();
 }
 
-std::vector<Note> NameCollector::enclosing() const {
+// A call opens at its function's name and ends once its arguments are compiled.
+void NameCollector::resolvedName(const Definition& definition, const SourceLocation& name) {
+  if (const auto function = functions_.find(&definition);
+      function != functions_.end() && !function->second.firstCall) {
+    function->second.firstCall = name;
+  }
+  if (definition.isFunction) push(Kind::kCall, definition.name, name);
+}
+
+void NameCollector::calledFunction(const Definition&, const SourceLocation&,
+                                   std::span<const Value>) {
+  pop(Kind::kCall);
+}
+
+void NameCollector::beganStatement(std::string_view keyword, const SourceLocation& first,
+                                   uint32_t) {
+  push(Kind::kStatement, keyword, first);
+}
+
+void NameCollector::endedStatement(const SourceLocation&, uint32_t) {
+  pop(Kind::kStatement);
+}
+
+void NameCollector::openedBlock(const SourceLocation& brace, uint32_t) {
+  if (!open_.empty() && open_.back().kind == Kind::kStatement) {
+    ++open_.back().blocks;
+    open_.back().block = brace;
+  }
+  push(Kind::kBlock, {}, brace);
+}
+
+void NameCollector::closedBlock(const SourceLocation&, uint32_t) {
+  pop(Kind::kBlock);
+}
+
+void NameCollector::push(Kind kind, std::string_view text, const SourceLocation& at) {
+  open_.push_back({kind, std::string(text), at, 0, {}});
+}
+
+// A construct ends only after those inside it, which a name resolved for no
+// call (a variable's) may have left open.
+void NameCollector::pop(Kind kind) {
+  while (!open_.empty()) {
+    const Kind top = open_.back().kind;
+    open_.pop_back();
+    if (top == kind) return;
+  }
+}
+
+std::vector<Note> NameCollector::enclosing(const SourceLocation& at) const {
   std::vector<Note> notes;
-  for (auto body = bodies_.rbegin(); body != bodies_.rend(); ++body) {
-    notes.push_back({body->at, inFunction(body->name)});
+  bool inBlock = false;
+  for (auto construct = open_.rbegin(); construct != open_.rend(); ++construct) {
+    switch (construct->kind) {
+      case Kind::kCall:
+        // An error at the name itself is not in the call's arguments.
+        if (construct->at != at)
+          notes.push_back({construct->at, filled(text::kInArguments, construct->text)});
+        break;
+      case Kind::kStatement:
+        // A nested declaration is told as its function.
+        if (!construct->text.empty() && construct->text != kw::kFunc &&
+            construct->text != kw::kPublic) {
+          // A block is told at its "{", the rest of the statement at its keyword.
+          notes.push_back({inBlock ? construct->block : construct->at,
+                           statementPart(construct->text, inBlock ? construct->blocks : 0)});
+        }
+        break;
+      case Kind::kFunction:
+        notes.push_back({construct->at, inFunction(construct->text)});
+        break;
+      case Kind::kBlock:
+        break;
+    }
+    inBlock = construct->kind == Kind::kBlock;
   }
   return notes;
 }
 
 void NameCollector::leaveDeclaration() {
-  bodies_.clear();
-  parameters_.clear();
+  open_.clear();
   scopes_.closeScopesAbove(1);
 }
 

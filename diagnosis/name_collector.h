@@ -1,6 +1,6 @@
 // What a compilation that goes on past its errors keeps for explaining them:
-// the names visible at each point, the function bodies open there, and where
-// each function was declared and first called.
+// the names visible at each point, the constructs open there, and where each
+// function was declared and first called.
 #pragma once
 
 #include <optional>
@@ -9,37 +9,42 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/name_recorder.h"
+#include "compiler/recorder.h"
 #include "diagnosis/error.h"
 #include "diagnosis/suggestions.h"
 
 namespace solvane::diagnosis {
 
-class NameCollector final : public NameRecorder {
+class NameCollector final : public Recorder {
  public:
   // The system functions and keywords are visible everywhere.
   NameCollector();
 
-  void declaredFunction(const Definition& function, const Definition* prototype,
-                        const SourceLocation& start, const SourceLocation& name) override;
-  void declaredParameter(const Definition& function, const NameEntry& parameter,
-                         const SourceLocation& name) override;
+  void declaredFunction(const FunctionDeclaration& declaration) override;
+  void declaredParameter(const Definition& function, const NameEntry& parameter, int index,
+                         const SourceLocation& name, const SourceLocation* defaultValue) override;
   void declaredLocal(const Definition& function, const Definition& local,
                      const SourceLocation& name) override;
+  void endedFunction(const Definition& function, const SourceLocation& last,
+                     uint32_t address) override;
   void resolvedName(const Definition& definition, const SourceLocation& name) override;
-  void openedBody(const Definition& function, const Dictionary& scope,
-                  const SourceLocation& brace) override;
-  void closedBody(const Definition& function, const SourceLocation& endingName) override;
+  void calledFunction(const Definition& function, const SourceLocation& name,
+                      std::span<const Value> arguments) override;
+  void beganStatement(std::string_view keyword, const SourceLocation& first,
+                      uint32_t address) override;
+  void endedStatement(const SourceLocation& semicolon, uint32_t address) override;
+  void openedBlock(const SourceLocation& brace, uint32_t address) override;
+  void closedBlock(const SourceLocation& brace, uint32_t address) override;
 
   const NameScopes& visible() const { return scopes_; }
-  // The constructs open at the point the compilation has reached, innermost
-  // first.
-  std::vector<Note> enclosing() const;
-  // After a failed declaration: its open bodies are left, its name stays.
+  // The constructs that enclose an error found at `at`, innermost first, in
+  // the author's words.
+  std::vector<Note> enclosing(const SourceLocation& at) const;
+  // After a failed declaration: its constructs are left, its name stays.
   void leaveDeclaration();
 
   // The function declared last under this name, which a never-defined call
-  // names, and where it was declared and first called.
+  // names: where it was declared and first called.
   struct FunctionPlaces {
     SourceLocation declared;
     std::optional<SourceLocation> firstCall;
@@ -47,13 +52,19 @@ class NameCollector final : public NameRecorder {
   std::optional<FunctionPlaces> placesOf(std::string_view name) const;
 
  private:
-  struct OpenBody {
-    std::string name;
+  enum class Kind { kFunction, kStatement, kBlock, kCall };
+  struct Construct {
+    Kind kind;
+    std::string text;  // the function's name or the statement's keyword
     SourceLocation at;
+    int blocks = 0;        // of a statement: the blocks it has opened
+    SourceLocation block;  // and the "{" of the last of them
   };
+  void push(Kind kind, std::string_view text, const SourceLocation& at);
+  void pop(Kind kind);
+
   NameScopes scopes_;
-  std::vector<OpenBody> bodies_;
-  std::vector<std::string> parameters_;  // of the function being declared
+  std::vector<Construct> open_;
   std::unordered_map<const Definition*, FunctionPlaces> functions_;
   std::unordered_map<std::string, const Definition*> lastDeclared_;
 };

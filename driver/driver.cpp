@@ -16,6 +16,7 @@
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
+#include "output/same_file.h"
 #include "platform/platform.h"
 
 namespace solvane {
@@ -34,10 +35,6 @@ constexpr const char* kCannotOpenModule = "Cannot open out file %s\n";
 constexpr const char* kCannotWriteModule = "Cannot write out file %s\n";
 constexpr const char* kCannotOpenListing = "Cannot open listing file %s\n";
 constexpr const char* kCannotWriteListing = "Cannot write listing file %s\n";
-
-// Links followed to find where opening an output creates it; a longer chain
-// fails to open anyway.
-constexpr int kMaxLinks = 40;
 
 // The files a run writes. They are built before anything that can fail and
 // allocate nothing, so that every failure, running out of memory included, can
@@ -94,57 +91,6 @@ void emptyOutputs() {
   platform::fatalExit(1);
 }
 
-// The module's sections, handed to the file at once, so that a module that
-// cannot be written fails the run before any listing is made.
-bool writeModule(Compilation& c, ModuleWriter& writer) {
-  writeCode(writer, c.code, c.source);
-  writeConstants(writer, c.pool);
-  writeEntryPoints(writer, *c.compiler.root);
-  return writer.flush();
-}
-
-// Where opening a path for writing creates its file: a final link is followed
-// even when its target does not exist yet.
-fs::path creationPlace(const char* path) {
-  std::error_code error;
-  fs::path place = path;
-  for (int link = 0; link < kMaxLinks && fs::is_symlink(fs::symlink_status(place, error)); ++link) {
-    const fs::path target = fs::read_symlink(place, error);
-    if (error) break;
-    place = place.parent_path() / target;
-  }
-  const fs::path absolute = fs::absolute(place, error);
-  if (error) return place.lexically_normal();
-  const fs::path canonical = fs::weakly_canonical(absolute, error);
-  return error ? absolute.lexically_normal() : canonical;
-}
-
-// The file an output path names: an existing file by its identity, one still to
-// be created by where it will be. The null device keeps nothing, so it may stand
-// for any output, also beside a file that the run reads or prints on.
-class OutputFile {
- public:
-  explicit OutputFile(const char* path)
-      : isNull_(platform::isNullDevice(path)), identity_(platform::identityOfPath(path)) {
-    if (!isNull_ && !identity_) creation_ = creationPlace(path);
-  }
-
-  bool sameAs(const std::optional<platform::FileIdentity>& file) const {
-    return !isNull_ && identity_ && file && *identity_ == *file;
-  }
-
-  bool sameAs(const OutputFile& other) const {
-    if (isNull_ || other.isNull_) return false;
-    if (identity_ || other.identity_) return other.sameAs(identity_);
-    return creation_ == other.creation_;
-  }
-
- private:
-  bool isNull_;
-  std::optional<platform::FileIdentity> identity_;
-  fs::path creation_;
-};
-
 // Writing over the source would destroy it before it is read, and writing into
 // a standard stream would mix the module with the messages: such an output
 // counts as one that cannot be opened. All of them are checked before any file
@@ -155,14 +101,14 @@ void checkOutputs(std::FILE* input, const char* modulePath, const char* listingP
       platform::identityOfStream(stdout),
       platform::identityOfStream(stderr),
   };
-  const auto clashes = [&reserved](const OutputFile& output) {
+  const auto clashes = [&reserved](const OutputIdentity& output) {
     return std::ranges::any_of(reserved,
                                [&output](const auto& file) { return output.sameAs(file); });
   };
-  const OutputFile module(modulePath);
+  const OutputIdentity module(modulePath);
   if (clashes(module)) failWith(kCannotOpenModule, modulePath);
   if (listingPath == nullptr) return;
-  const OutputFile listing(listingPath);
+  const OutputIdentity listing(listingPath);
   if (clashes(listing) || listing.sameAs(module)) failWith(kCannotOpenListing, listingPath);
 }
 
@@ -197,7 +143,9 @@ int compileAndWrite(int argc, char** argv) {
   SourceFileBlocks blocks(reader, inputPath);
   const int status = c.parser.compileProgram(blocks, printMessage, 0);
   if (status == 0) {
-    if (!writeModule(c, out.moduleWriter)) failWriting(kCannotWriteModule, modulePath);
+    if (!writeModule(out.moduleWriter, c.code, c.source, c.pool, *c.compiler.root)) {
+      failWriting(kCannotWriteModule, modulePath);
+    }
     if (out.listing != nullptr && !writeListing(out.listing, c.code, c.pool, *c.compiler.root)) {
       failWriting(kCannotWriteListing, listingPath);
     }

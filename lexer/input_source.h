@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lexer/chunk_reader.h"
+#include "lexer/comment_listener.h"
 #include "lexer/keyword_index.h"
 #include "lexer/location.h"
 #include "lexer/tokenizer.h"
@@ -98,6 +99,9 @@ class InputSource {
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
+  // Told about every comment passed over while set; none by default, and
+  // initSource leaves it alone.
+  void setCommentListener(CommentListener* listener) { comments_ = listener; }
 
   // Diagnostics (diagnostics.cpp).
   void reportError(std::string_view messageText, int contextFlag);
@@ -278,6 +282,9 @@ class InputSource {
   void scanNameRest();
   // Kept out of line, so that scanOperatorToken's common path needs no frame.
   [[gnu::noinline]] int scanOperator(unsigned char first);
+  // Passes over a comment whose "//" was read; a listener, if any, is told.
+  void passComment();
+  [[gnu::cold]] void passCommentToListener();
 
   // Invariant: the cursor stands in the block, at most on its terminating 0,
   // and every byte before it has been read; lookedAt_ is in the block and at
@@ -308,6 +315,7 @@ class InputSource {
   std::string textBuffer_;
   static constexpr KeywordIndex kNoKeywords{};
   const KeywordIndex* keywords_ = &kNoKeywords;
+  CommentListener* comments_ = nullptr;
   // One token of look-ahead. pushedToken_ is 0, a token put back that nextToken
   // delivers again at once, or one of the two put back that need more care, a
   // directive and a bad token (which reads as TK_END).

@@ -254,8 +254,7 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
     if (c == '/') {
       const int token = scanOperator(c);
       if (token != TK_COMMENT) return finished(token);
-      readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
-                [](const char*, const char*) {});
+      passComment();
       continue;
     }
     if (!isNameStart(lookAhead())) return finished(TK_HASH);
@@ -267,6 +266,23 @@ int InputSource::scanRareToken(const char* at, bool passDirectives) {
     }
     applyDirective();
   }
+}
+
+void InputSource::passComment() {
+  if (comments_ != nullptr) return passCommentToListener();
+  readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
+            [](const char*, const char*) {});
+}
+
+// The comment's text may run through several blocks, so it is gathered first.
+void InputSource::passCommentToListener() {
+  const int32_t line = tokenLine();
+  const int64_t column = tokenColumn();
+  std::string text = "//";
+  readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
+            [&text](const char* start, const char* end) { text.append(start, end); });
+  const int64_t end = column + static_cast<int64_t>(text.size());
+  comments_->comment({line, column, end}, text);
 }
 
 // A name that lies in one block, as most do, is taken in one run without a

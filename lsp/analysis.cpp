@@ -51,7 +51,7 @@ void Analysis::compileText(const CompileFunction& compile) {
     const FatalExitsThrow guard;
     auto compilation = std::make_unique<Compilation>();
     IndexBuilder builder(lines_);
-    compilation->parser.recorder = &builder;
+    compilation->parser.setRecorder(&builder);
     error_ = compile(*compilation, text_);
     index_ = builder.finish();
     if (error_) {

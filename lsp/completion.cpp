@@ -7,6 +7,7 @@
 #include "lexer/tokenizer.h"
 #include "lsp/describe.h"
 #include "lsp/features.h"
+#include "program/name_table.h"
 
 namespace solvane::lsp {
 
@@ -16,13 +17,6 @@ namespace {
 constexpr int kKindFunction = 3;
 constexpr int kKindVariable = 6;
 constexpr int kKindKeyword = 14;
-
-constexpr std::array kKeywords = {kw::kVar,      kw::kFunc,    kw::kPublic,
-                                  kw::kBreak,    kw::kWhile,   kw::kContinue,
-                                  kw::kSwitch,   kw::kReturn,  kw::kIf,
-                                  kw::kRespond,  kw::kElse,    kw::kCase,
-                                  kw::kGrepCase, kw::kDefault, kw::kEndSwitch,
-                                  kw::kTrue,     kw::kFalse,   std::string_view(kPublicDirective)};
 
 // Every item replaces the name written so far, so that a client whose words end
 // at "$" or "@" still replaces all of it.
@@ -98,7 +92,7 @@ void addVisibleNames(const DocumentIndex& index, std::size_t offset, Items& item
 int scopeOfQualifier(const DocumentIndex& index, int from, std::string_view qualifier) {
   int scope = from;
   while (!qualifier.empty()) {
-    const std::size_t at = qualifier.find('@');
+    const std::size_t at = qualifier.find(kQualifierSeparator);
     const std::string_view part = qualifier.substr(0, at);
     qualifier = at == std::string_view::npos ? std::string_view() : qualifier.substr(at + 1);
     int found = kNoEntity;
@@ -124,8 +118,8 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
        {&function.functions, &function.parameters, &function.locals}) {
     for (int id : *members) {
       const Entity& entity = entityAt(index, id);
-      items.add(std::string(qualifier) + "@" + entity.name, kindOf(entity), detailOf(index, id),
-                '0');
+      items.add(std::string(qualifier) + kQualifierSeparator + entity.name, kindOf(entity),
+                detailOf(index, id), '0');
     }
   }
 }
@@ -143,14 +137,15 @@ nlohmann::json completion(const Document& document, const Position& position) {
 
   Items items(now.lines().rangeOf(written));
   const Document::Answerer answerer = document.answererAt(offset);
-  if (const std::size_t at = prefix.rfind('@'); at != std::string_view::npos) {
+  if (const std::size_t at = prefix.rfind(kQualifierSeparator); at != std::string_view::npos) {
     addQualifiedNames(answerer.analysis.index(), answerer.offset, prefix.substr(0, at), items);
     return std::move(items).list();
   }
   addVisibleNames(answerer.analysis.index(), answerer.offset, items);
-  for (std::string_view keyword : kKeywords) {
+  for (std::string_view keyword : kw::kAll) {
     items.add(std::string(keyword), kKindKeyword, {}, '1');
   }
+  items.add(kPublicDirective, kKindKeyword, {}, '1');
   for (const SystemFunction& row : catalogue()) {
     items.add(row.name, kKindFunction, systemSignature(row), '2');
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lexer/char_classes.h"
+
 namespace solvane::lsp {
 
 namespace {
@@ -21,10 +23,10 @@ std::string literalOf(std::string_view text) {
   return literal + "\"";
 }
 
-// The characters of names, "@" of qualified names included.
+// The characters of names, "@" of qualified names included, as the lexer
+// classes them.
 bool isNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' ||
-         c == '_' || c == '@';
+  return isNameChar(static_cast<unsigned char>(c));
 }
 
 }  // namespace

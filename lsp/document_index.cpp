@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "program/name_table.h"
+
 namespace solvane::lsp {
 
 std::string DocumentIndex::qualifiedName(int function) const {
   std::string name = entities[static_cast<std::size_t>(function)].name;
   for (int owner = entities[static_cast<std::size_t>(function)].owner; owner != kNoEntity;
        owner = entities[static_cast<std::size_t>(owner)].owner) {
-    name = entities[static_cast<std::size_t>(owner)].name + "@" + name;
+    name = entities[static_cast<std::size_t>(owner)].name + kQualifierSeparator + name;
   }
   return name;
 }

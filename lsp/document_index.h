@@ -1,6 +1,6 @@
 // The server's index of one compiled text: every function, parameter, local and
 // system function that the text names, and every place where a name declares or
-// uses one of them. It is built from what the parser tells a NameRecorder, and
+// uses one of them. It is built from what the parser tells a Recorder, and
 // it is a copy: it outlives the compilation, whose objects are fresh each time.
 #pragma once
 

@@ -1,34 +1,34 @@
 // Builds a DocumentIndex from what the parser tells it while it compiles a text:
 // set it as the parser's recorder, compile, and take the index with finish()
-// while the compilation's objects still live, as it reads the final flags,
-// parameters and default texts of the definitions it was told about.
+// while the compilation's objects still live, as it reads the final flags of
+// the functions it was told about.
 #pragma once
 
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "compiler/name_recorder.h"
+#include "compiler/recorder.h"
 #include "lsp/document_index.h"
 #include "lsp/text_positions.h"
 
 namespace solvane::lsp {
 
-class IndexBuilder : public NameRecorder {
+class IndexBuilder : public Recorder {
  public:
   explicit IndexBuilder(const TextLines& lines) : lines_(lines) {}
 
   DocumentIndex finish();
 
-  void declaredFunction(const Definition& function, const Definition* prototype,
-                        const SourceLocation& start, const SourceLocation& name) override;
-  void declaredParameter(const Definition& function, const NameEntry& parameter,
-                         const SourceLocation& name) override;
+  void declaredFunction(const FunctionDeclaration& declaration) override;
+  void declaredParameter(const Definition& function, const NameEntry& parameter, int index,
+                         const SourceLocation& name, const SourceLocation* defaultValue) override;
   void declaredLocal(const Definition& function, const Definition& local,
                      const SourceLocation& name) override;
   void resolvedName(const Definition& definition, const SourceLocation& name) override;
-  void openedBody(const Definition& function, const Dictionary& scope,
-                  const SourceLocation& brace) override;
+  void openedBody(const Definition& function, const SourceLocation& brace,
+                  uint32_t address) override;
+  void enteredParameter(const Definition& function, int index, const Definition& variable) override;
   void closedBody(const Definition& function, const SourceLocation& endingName) override;
 
  private:
@@ -37,19 +37,14 @@ class IndexBuilder : public NameRecorder {
   int entityOf(const Definition& definition);
   Entity& entity(int id) { return index_.entities[static_cast<std::size_t>(id)]; }
   void occurs(const SourceLocation& where, int id);
-  // Where the "$PUBLIC" before a "$FUNC" begins, if there is one there.
-  std::size_t publicStart(std::size_t funcKeyword) const;
   // A parameter or a local of `function`, declared by the name at `name`.
   int addVariable(EntityKind kind, const Definition& function, std::string_view variable,
                   const SourceLocation& name);
-  // Whether a parameter's name is followed by "=", which gives it a default.
-  bool hasDefault(const Span& name) const;
 
   const TextLines& lines_;
   DocumentIndex index_;
   std::unordered_map<const Definition*, int> entities_;
   std::vector<std::pair<int, const Definition*>> functions_;  // as declared
-  std::vector<std::pair<int, const NameEntry*>> parameters_;  // as declared
   std::vector<int> openBodies_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "lsp/describe.h"
 #include "lsp/features.h"
+#include "program/name_table.h"
 
 namespace solvane::lsp {
 
@@ -123,7 +124,7 @@ nlohmann::json documentSymbols(const Document& document) {
   std::map<std::string, std::size_t> scopes;
   std::vector<std::size_t> topLevel;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    const std::size_t at = symbols[i].qualifiedName.rfind('@');
+    const std::size_t at = symbols[i].qualifiedName.rfind(kQualifierSeparator);
     const auto parent = at == std::string::npos
                             ? scopes.end()
                             : scopes.find(symbols[i].qualifiedName.substr(0, at));

@@ -102,6 +102,14 @@ int writeEntryPoints(ModuleWriter& writer, const Dictionary& root, std::size_t k
   return 0;
 }
 
+bool writeModule(ModuleWriter& writer, const CodeBuffer& code, InputSource& source,
+                 const ConstantPool& pool, const Dictionary& root) {
+  writeCode(writer, code, source);
+  writeConstants(writer, pool);
+  writeEntryPoints(writer, root);
+  return writer.flush();
+}
+
 uint32_t countPublicFunctions(const Dictionary& scope) {
   uint32_t count = 0;
   forEachScope(scope, [&count](const Dictionary& each, std::string_view) {

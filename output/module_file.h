@@ -24,6 +24,13 @@ inline constexpr std::size_t kEntryPointsKept = std::size_t{1} << 20;
 int writeEntryPoints(ModuleWriter& writer, const Dictionary& root,
                      std::size_t keptBytes = kEntryPointsKept);
 
+// The whole module, its three sections in the file's order, handed to the file
+// at once so that a module that cannot be written fails before anything else is
+// written; false once any write has failed. SolvaneCompile, `varno build` and the
+// tests all write a module through it.
+bool writeModule(ModuleWriter& writer, const CodeBuffer& code, InputSource& source,
+                 const ConstantPool& pool, const Dictionary& root);
+
 uint32_t countPublicFunctions(const Dictionary& scope);
 void writePublicFunctions(const Dictionary& scope, const std::string& prefix, ModuleWriter& writer);
 

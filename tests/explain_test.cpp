@@ -113,14 +113,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "Illegal statement at global level: found '$FUCN'; did you mean '$FUNC'?",
                     false}));
 
-TEST(ExplainedNotes, NameTheEnclosingFunctionsInnermostFirst) {
+}  // namespace
+}  // namespace solvane::test
+
+namespace solvane::diagnosis {
+void PrintTo(const Note& note, std::ostream* out) {
+  *out << note.location.line << ":" << note.location.column << "-" << note.location.endColumn << " "
+       << note.message;
+}
+}  // namespace solvane::diagnosis
+
+namespace solvane::test {
+namespace {
+
+TEST(ExplainedNotes, NameTheEnclosingConstructsInnermostFirst) {
   const Compiled compiled = explained(
       "$PUBLIC $FUNC greet(who) {\n  $FUNC inner() {\n    $SAY(nmae);\n  } inner;\n} greet;\n");
   ASSERT_EQ(compiled.errors.size(), 1u);
-  EXPECT_EQ(compiled.errors[0].notes, (std::vector<Note>{{{2, 9, 14}, "in function `inner`"},
+  EXPECT_EQ(compiled.errors[0].notes, (std::vector<Note>{{{3, 5, 9}, "in the arguments of `$SAY`"},
+                                                         {{2, 9, 14}, "in function `inner`"},
                                                          {{1, 15, 20}, "in function `greet`"}}));
   // The compiler's own report stays at hand, for --chain=compiler.
   EXPECT_EQ(compiled.errors[0].compilerNotes, compiled.first->notes);
+}
+
+TEST(ExplainedNotes, TellAConditionFromABlock) {
+  EXPECT_EQ(
+      explained("$FUNC f(x) {\n  $IF (x = \"a\") {\n  }\n} f;\n").errors.at(0).notes,
+      (std::vector<Note>{{{2, 3, 6}, "in the `$IF` condition"}, {{1, 7, 8}, "in function `f`"}}));
+  EXPECT_EQ(explained("$FUNC f(x) {\n  $IF (x) {\n  } $ELSE {\n    $WHILE (x) {\n"
+                      "      $SAY(x +);\n    }\n  }\n} f;\n")
+                .errors.at(0)
+                .notes,
+            (std::vector<Note>{{{5, 7, 11}, "in the arguments of `$SAY`"},
+                               {{4, 16, 17}, "in the `$WHILE` block"},
+                               {{3, 11, 12}, "in the `$ELSE` block"},
+                               {{1, 7, 8}, "in function `f`"}}));
+  // An error at a call's name is not in its arguments.
+  EXPECT_EQ(explained("$FUNC f() {\n  $VAR me;\n  me = $Myself();\n} f;\n").errors.at(0).notes,
+            (std::vector<Note>{{{1, 7, 8}, "in function `f`"}}));
 }
 
 TEST(ExplainedNotes, PointANeverDefinedCallAtItsPrototype) {

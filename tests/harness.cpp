@@ -35,9 +35,7 @@ void writeModule(Compilation& tools, Compiled& result) {
   const std::string path = temporaryPath();
   ModuleWriter writer;
   writer.open(path);
-  writeCode(writer, tools.code, tools.source);
-  writeConstants(writer, tools.pool);
-  writeEntryPoints(writer, *tools.compiler.root);
+  writeModule(writer, tools.code, tools.source, tools.pool, *tools.compiler.root);
   writer.close();
   result.module = readFile(path);
   std::remove(path.c_str());

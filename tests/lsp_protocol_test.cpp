@@ -333,7 +333,9 @@ TEST_F(LspSession, ReportsEveryBrokenDeclarationWithItsNotes) {
   EXPECT_EQ(list[1]["range"], range(5, 2, 6));
   EXPECT_EQ(list[2]["message"], "Unrecognized syntax for a term in an expression: found ')'");
   EXPECT_EQ(list[2]["range"], range(8, 12, 13));
-  EXPECT_EQ(list[2]["relatedInformation"][0]["location"]["range"], range(7, 6, 7));
+  EXPECT_EQ(list[2]["relatedInformation"][0]["message"], "in the arguments of `$SAY`");
+  EXPECT_EQ(list[2]["relatedInformation"][0]["location"]["range"], range(8, 2, 6));
+  EXPECT_EQ(list[2]["relatedInformation"][1]["location"]["range"], range(7, 6, 7));
 }
 
 struct HoverCase {

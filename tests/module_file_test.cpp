@@ -241,11 +241,8 @@ struct Listed {
 class HandProgram : public HandAssembledProgram {
  protected:
   Bytes module() {
-    return written([this](ModuleWriter& writer) {
-      writeCode(writer, code, source);
-      writeConstants(writer, pool);
-      writeEntryPoints(writer, root());
-    });
+    return written(
+        [this](ModuleWriter& writer) { writeModule(writer, code, source, pool, root()); });
   }
 
   // The entry points as the module reader finds them. The reader takes only

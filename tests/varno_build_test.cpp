@@ -309,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"-o shop.mod --listing ./shop.mod", "true",
                     "refusing to write './shop.mod': it is also the module"},
         RefusalCase{"-o shop.mod --listing link.lst", "ln -s shop.mod link.lst",
-                    "refusing to write 'link.lst': it is also the module"}));
+                    "refusing to write 'link.lst': it is also the module"},
+        RefusalCase{"-o sub/new.mod --listing other/new.mod", "ln -s sub other",
+                    "refusing to write 'other/new.mod': it is also the module"}));
 
 TEST_F(VarnoBuild, ReadsStandardInputForADash) {
   const std::string source = write("shop.varno", kGood);

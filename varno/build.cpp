@@ -2,22 +2,21 @@
 // SolvaneCompile writes, reports an error as `varno check` does, and leaves
 // every existing file as it was when anything fails.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "compiler/compilation.h"
 #include "output/listing.h"
 #include "output/module_file.h"
 #include "output/module_writer.h"
+#include "output/same_file.h"
+#include "platform/platform.h"
 #include "varno/command_line.h"
 #include "varno/commands.h"
 #include "varno/compile_source.h"
@@ -129,34 +128,17 @@ std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) 
   return std::nullopt;
 }
 
-// Whether the listing would overwrite the module: two names of one regular
-// file, or of one that does not exist yet. A device such as /dev/null can take
-// both.
-bool sameRegularFile(const OutputFile& first, const OutputFile& second) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::exists(first.target(), error)) {
-    return fs::is_regular_file(first.target(), error) &&
-           fs::equivalent(first.target(), second.target(), error);
-  }
-  const auto place = [](const OutputFile& output) {
-    return fs::absolute(output.target()).lexically_normal();
-  };
-  return place(first) == place(second);
-}
-
 // What refuses an output before anything is read or written: a build must never
 // destroy the source it compiles, nor any other source.
-std::optional<std::string> refusal(std::string_view source, const OutputFile& output) {
-  struct stat existing;
-  if (stat(output.path().c_str(), &existing) != 0) return std::nullopt;
-  struct stat input;
-  const bool inputFound = source == kStandardInput ? fstat(STDIN_FILENO, &input) == 0
-                                                   : stat(std::string(source).c_str(), &input) == 0;
-  if (inputFound && input.st_dev == existing.st_dev && input.st_ino == existing.st_ino) {
+std::optional<std::string> refusal(std::string_view source,
+                                   const std::optional<platform::FileIdentity>& input,
+                                   const OutputFile& output, const OutputIdentity& identity) {
+  if (identity.sameAs(input)) {
     return "refusing to write " + inQuotes(output.path()) + ": it is the source " +
            inQuotes(source);
   }
+  struct stat existing;
+  if (stat(output.path().c_str(), &existing) != 0) return std::nullopt;
   if (output.path().ends_with(kSourceExtension) || output.target().ends_with(kSourceExtension)) {
     return "refusing to overwrite " + inQuotes(output.path()) + ": it is a VARNO source";
   }
@@ -165,27 +147,32 @@ std::optional<std::string> refusal(std::string_view source, const OutputFile& ou
 
 std::optional<std::string> refusal(std::string_view source, const OutputFile& module,
                                    const std::optional<OutputFile>& listing) {
-  if (auto refused = refusal(source, module)) return refused;
+  const std::optional<platform::FileIdentity> input =
+      source == kStandardInput ? platform::identityOfStream(stdin)
+                               : platform::identityOfPath(std::string(source).c_str());
+  const OutputIdentity moduleIdentity(module.path().c_str());
+  if (auto refused = refusal(source, input, module, moduleIdentity)) return refused;
   if (!listing) return std::nullopt;
-  if (auto refused = refusal(source, *listing)) return refused;
-  if (sameRegularFile(module, *listing)) {
+  const OutputIdentity listingIdentity(listing->path().c_str());
+  if (auto refused = refusal(source, input, *listing, listingIdentity)) return refused;
+  if (listingIdentity.sameAs(moduleIdentity)) {
     return "refusing to write " + inQuotes(listing->path()) + ": it is also the module";
   }
   return std::nullopt;
 }
 
-// The module's three sections, written by SolvaneCompile's own writer.
-bool writeModule(Compilation& compilation, const OutputFile& module, std::string& error) {
+bool writeModuleFile(Compilation& compilation, const OutputFile& module, std::string& error) {
   ModuleWriter writer;
   if (!writer.open(module.writePath())) {
     error = std::strerror(errno);
     return false;
   }
   errno = 0;
-  writeCode(writer, compilation.code, compilation.source);
-  writeConstants(writer, compilation.pool);
-  writeEntryPoints(writer, *compilation.compiler.root);
-  if (writer.close()) return true;
+  if (writeModule(writer, compilation.code, compilation.source, compilation.pool,
+                  *compilation.compiler.root) &&
+      writer.close()) {
+    return true;
+  }
   error = std::strerror(errno != 0 ? errno : EIO);
   return false;
 }
@@ -229,7 +216,7 @@ int runBuild(std::span<char*> args) {
   }
 
   // Everything is written before anything is put in place.
-  if (!module.create(reason) || !writeModule(compilation, module, reason)) {
+  if (!module.create(reason) || !writeModuleFile(compilation, module, reason)) {
     return fail(cannotWrite(module.path(), reason));
   }
   if (listing && (!listing->create(reason) || !writeListingFile(compilation, *listing, reason))) {

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "output/same_file.h"
 #include "platform/platform.h"
 
 namespace solvane::varno {
@@ -20,9 +21,6 @@ namespace solvane::varno {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As many links as the system itself follows before it calls a chain a loop.
-constexpr int kMaxLinks = 40;
 
 // The names of the temporary files that exist at the moment, where a signal
 // handler can reach them without taking a lock. A build has a module and a
@@ -100,24 +98,6 @@ class SignalsHeld {
  private:
   sigset_t saved_;
 };
-
-// The file at the end of the chain of symbolic links that starts at `path`; a
-// relative link is relative to the folder of the link.
-fs::path followLinks(const fs::path& path, int& error) {
-  fs::path current = path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    std::error_code failure;
-    if (!fs::is_symlink(fs::symlink_status(current, failure))) return current;
-    const fs::path link = fs::read_symlink(current, failure);
-    if (failure) {
-      error = failure.value();
-      return current;
-    }
-    current = link.is_absolute() ? link : current.parent_path() / link;
-  }
-  error = ELOOP;
-  return current;
-}
 
 // The mode that the file would get from an open of its own.
 mode_t modeOfANewFile() {

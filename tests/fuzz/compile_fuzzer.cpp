@@ -64,9 +64,7 @@ std::vector<uint8_t> writeModule(solvane::Compilation& tools) {
   static const MemoryFile file;
   solvane::ModuleWriter writer;
   check(writer.open(file.path()), "cannot open the in-memory module file");
-  solvane::writeCode(writer, tools.code, tools.source);
-  solvane::writeConstants(writer, tools.pool);
-  solvane::writeEntryPoints(writer, *tools.compiler.root);
+  solvane::writeModule(writer, tools.code, tools.source, tools.pool, *tools.compiler.root);
   check(writer.close(), "cannot write the in-memory module file");
   return file.bytes();
 }
