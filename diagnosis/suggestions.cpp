@@ -1,15 +1,22 @@
 #include "diagnosis/suggestions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace solvane::diagnosis {
 
 namespace {
 
+// Names are ASCII; case is folded without the locale.
 unsigned char folded(char c) {
-  return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+std::string foldedText(std::string_view text) {
+  std::string fold(text);
+  for (char& c : fold) c = static_cast<char>(folded(c));
+  return fold;
 }
 
 // The letters that a name is filed under: its first two after a leading "$",
@@ -19,37 +26,42 @@ std::string_view significant(std::string_view name) {
   return name.substr(0, 2);
 }
 
-}  // namespace
-
-// The optimal string alignment distance, one row band at a time: a row whose
-// every cell is over the limit ends the search.
-int editDistance(std::string_view a, std::string_view b, int limit) {
+// The optimal string alignment distance of two folded texts, one row at a
+// time: a row whose every cell is over the limit ends the search.
+int foldedDistance(std::string_view a, std::string_view b, int limit) {
   const auto la = static_cast<int>(a.size());
   const auto lb = static_cast<int>(b.size());
   if (std::abs(la - lb) > limit) return limit + 1;
-  std::vector<int> before(static_cast<std::size_t>(lb) + 1);
-  std::vector<int> row(before.size());
-  std::vector<int> next(before.size());
-  for (int j = 0; j <= lb; ++j) row[static_cast<std::size_t>(j)] = j;
+  std::vector<int> cells(3 * (b.size() + 1));
+  int* before = cells.data();
+  int* row = before + b.size() + 1;
+  int* next = row + b.size() + 1;
+  for (int j = 0; j <= lb; ++j) row[j] = j;
   for (int i = 1; i <= la; ++i) {
     next[0] = i;
     int best = i;
+    const char ai = a[static_cast<std::size_t>(i - 1)];
     for (int j = 1; j <= lb; ++j) {
-      const auto u = static_cast<std::size_t>(j);
-      const bool same = folded(a[static_cast<std::size_t>(i - 1)]) == folded(b[u - 1]);
-      int cell = std::min({row[u] + 1, next[u - 1] + 1, row[u - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && folded(a[static_cast<std::size_t>(i - 1)]) == folded(b[u - 2]) &&
-          folded(a[static_cast<std::size_t>(i - 2)]) == folded(b[u - 1])) {
-        cell = std::min(cell, before[u - 2] + 1);
+      const char bj = b[static_cast<std::size_t>(j - 1)];
+      int cell = std::min({row[j] + 1, next[j - 1] + 1, row[j - 1] + (ai == bj ? 0 : 1)});
+      if (i > 1 && j > 1 && ai == b[static_cast<std::size_t>(j - 2)] &&
+          a[static_cast<std::size_t>(i - 2)] == bj) {
+        cell = std::min(cell, before[j - 2] + 1);
       }
-      next[u] = cell;
+      next[j] = cell;
       best = std::min(best, cell);
     }
     if (best > limit) return limit + 1;
     std::swap(before, row);
     std::swap(row, next);
   }
-  return std::min(row[static_cast<std::size_t>(lb)], limit + 1);
+  return std::min(row[lb], limit + 1);
+}
+
+}  // namespace
+
+int editDistance(std::string_view a, std::string_view b, int limit) {
+  return foldedDistance(foldedText(a), foldedText(b), limit);
 }
 
 int suggestionLimit(std::string_view name) {
@@ -62,7 +74,8 @@ uint64_t NameScopes::keyOf(unsigned char letter, std::size_t length) {
 
 void NameScopes::add(std::string_view name) {
   if (name.empty()) return;
-  Entry entry{std::string(name), static_cast<uint32_t>(scopeStarts_.size()), {}, 0};
+  Entry entry{
+      std::string(name), foldedText(name), static_cast<uint32_t>(scopeStarts_.size()), {}, 0};
   for (const char letter : significant(name)) {
     const uint64_t key = keyOf(folded(letter), name.size());
     if (entry.keyCount == 1 && entry.keys[0] == key) continue;
@@ -101,6 +114,7 @@ std::string NameScopes::suggest(std::string_view name) const {
   if (name.empty()) return {};
   const int limit = suggestionLimit(name);
   const std::string_view letters = significant(name);
+  const std::string fold = foldedText(name);
   const Entry* best = nullptr;
   int bestDistance = limit + 1;
   std::size_t examined = 0;
@@ -123,7 +137,7 @@ std::string NameScopes::suggest(std::string_view name) const {
         ++examined;
         // A name that is visible needs no suggestion.
         if (entry.name == name) return {};
-        const int distance = editDistance(name, entry.name, limit);
+        const int distance = foldedDistance(fold, entry.folded, limit);
         if (distance > limit) continue;
         const bool better =
             best == nullptr || distance < bestDistance ||

@@ -30,7 +30,7 @@ int suggestionLimit(std::string_view name);
 // so that an error costs the same however many names a program declares.
 class NameScopes {
  public:
-  static constexpr std::size_t kMaxExamined = 4096;
+  static constexpr std::size_t kMaxExamined = 512;
 
   void add(std::string_view name);
   void openScope();
@@ -46,6 +46,7 @@ class NameScopes {
  private:
   struct Entry {
     std::string name;
+    std::string folded;
     uint32_t scope;
     uint64_t keys[2];
     uint8_t keyCount;
