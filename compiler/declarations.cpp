@@ -31,17 +31,16 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
   depth_ = 0;
   declaredPrototype_ = false;
   forwardCalls_.clear();
+  recovered_ = false;
   forgetRecording();
   code_.emit(kHeaderWord);
 
   // Only the real end of the source ends the program: a TK_END for a bad
   // character goes on to be refused as a statement.
   int token = source_.nextToken();
-  int status = 0;
   while (token != TK_END || !source_.atRealEnd()) {
     if (compileGlobalStatement(token) != 0) {
-      if (!afterError || !afterError()) return 1;
-      status = 1;
+      if (!recoverFromError()) return 1;
       token = skipToNextDeclaration();
       continue;
     }
@@ -51,7 +50,15 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
     if (afterError) afterError();
     return 1;
   }
-  return status;
+  return recovered_ ? 1 : 0;
+}
+
+// Whether the compilation goes on after a failed global statement, which only
+// a caller that set afterError asks for.
+bool Parser::recoverFromError() {
+  if (!afterError || !afterError()) return false;
+  recovered_ = true;
+  return true;
 }
 
 // After a failed global statement, the compilation goes on at the first "$FUNC"

@@ -66,7 +66,8 @@ class Parser {
   int compileFunctionBody(Definition& function, const Definition* prototype);
   int compileVariableDecl();
   int checkProgramComplete();
-  int skipToNextDeclaration();
+  [[gnu::cold, gnu::noinline]] bool recoverFromError();
+  [[gnu::cold, gnu::noinline]] int skipToNextDeclaration();
   void forgetRecording();
   int declarationFailed(Definition& function, const Definition* prototype, int code);
 
@@ -250,8 +251,10 @@ class Parser {
   int depth_ = 0;  // nesting of the constructs being compiled; see kMaxNesting
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
-  // The blocks that a failure has left open, for the recovery after it.
+  // The blocks that a failure has left open, for the recovery after it, and
+  // whether a failure was recovered from.
   int unclosedBlocks_ = 0;
+  bool recovered_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;

@@ -58,9 +58,15 @@ void NameCollector::declaredLocal(const Definition&, const Definition& local,
   scopes_.add(local.name);
 }
 
-void NameCollector::endedFunction(const Definition&, const SourceLocation&, uint32_t) {
+// Once a body has ended, its names are reached by qualified names, "f@x", and
+// those of the functions nested in it by "f@g@x".
+void NameCollector::endedFunction(const Definition& function, const SourceLocation&, uint32_t) {
   pop(Kind::kFunction);
-  scopes_.closeScope();
+  const std::vector<std::string> names = scopes_.closeScope();
+  if (function.isPrototype) return;
+  for (const std::string& name : names) {
+    scopes_.add(std::string(function.name) + kQualifierSeparator + name);
+  }
 }
 
 // A call opens at its function's name and ends once its arguments are compiled.

@@ -91,19 +91,22 @@ void NameScopes::openScope() {
 }
 
 // The scope's entries are the newest of every bucket they are filed in.
-void NameScopes::closeScope() {
-  if (scopeStarts_.empty()) return;
+std::vector<std::string> NameScopes::closeScope() {
+  std::vector<std::string> names;
+  if (scopeStarts_.empty()) return names;
   const std::size_t start = scopeStarts_.back();
   scopeStarts_.pop_back();
   while (entries_.size() > start) {
-    const Entry& entry = entries_.back();
+    Entry& entry = entries_.back();
     for (uint8_t k = 0; k < entry.keyCount; ++k) {
       auto bucket = buckets_.find(entry.keys[k]);
       bucket->second.pop_back();
       if (bucket->second.empty()) buckets_.erase(bucket);
     }
+    names.push_back(std::move(entry.name));
     entries_.pop_back();
   }
+  return names;
 }
 
 void NameScopes::closeScopesAbove(std::size_t depth) {

@@ -34,7 +34,8 @@ class NameScopes {
 
   void add(std::string_view name);
   void openScope();
-  void closeScope();  // the innermost; the bottom one stays
+  // Closes the innermost scope (the bottom one stays) and hands back its names.
+  std::vector<std::string> closeScope();
   void closeScopesAbove(std::size_t depth);
   std::size_t depth() const { return scopeStarts_.size(); }
 

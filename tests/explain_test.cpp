@@ -209,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "Undefined symbol in expression term: 'name'; did you mean 'namd'?"},
         SuggestionCase{"ThenTheFirstInByteOrder", "$FUNC g(nbme, nane) {\n  $SAY(name);\n} g;\n",
                        "Undefined symbol in expression term: 'name'; did you mean 'nane'?"},
+        SuggestionCase{"AQualifiedName",
+                       "$FUNC tavern(order) {\n  $FUNC serve(dish) {\n  } serve;\n} tavern;\n"
+                       "$FUNC b() {\n  $SAY(tavern@ordr + tavern@serve@dsh);\n} b;\n",
+                       "Undefined symbol in expression term: 'tavern@ordr'; did you mean "
+                       "'tavern@order'?"},
+        SuggestionCase{"ANestedQualifiedName",
+                       "$FUNC tavern(order) {\n  $FUNC serve(dish) {\n  } serve;\n} tavern;\n"
+                       "$FUNC b() {\n  $SAY(tavern@serve@dsh);\n} b;\n",
+                       "Undefined symbol in expression term: 'tavern@serve@dsh'; did you mean "
+                       "'tavern@serve@dish'?"},
         SuggestionCase{"AKeywordInTheWrongCase", "$FUNC f() {\n  $while (\"1\") {\n  }\n} f;\n",
                        "Undefined name '$while' at start of statement: did you mean '$WHILE'?"}));
 
