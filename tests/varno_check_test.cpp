@@ -53,6 +53,46 @@ TEST_F(VarnoCheck, FollowsTheErrorWithItsNotesOnRequest) {
                               bad + ":3:3: note: Called from compileFunctionDecl\n");
 }
 
+const char* const kThreeBroken =
+    "$FUNC a() {\n  $SAY(\"a\")\n} a;\n"
+    "$FUNC b(name) {\n  $SAY(nmae);\n} b;\n"
+    "$FUNC c() {\n  $say(\"c\");\n} c;\n"
+    "$FUNC d() {\n  a(); b(\"x\"); c();\n} d;\n";
+
+TEST_F(VarnoCheck, ReportsEachBrokenDeclarationUpToTheLimit) {
+  const std::string bad = write("three.varno", kThreeBroken);
+  const std::string first =
+      bad +
+      ":2:12: error: Expected semi-colon at end of statement: '$SAY': the ';' is missing "
+      "at the end of line 2\n";
+  const std::string second =
+      bad + ":5:8: error: Undefined symbol in expression term: 'nmae'; did you mean 'name'?\n";
+  const std::string third =
+      bad + ":8:3: error: Undefined name '$say' at start of statement: did you mean '$SAY'?\n";
+  EXPECT_EQ(varno({"check", bad}).out, first + second + third);
+  EXPECT_EQ(varno({"check", "--max-errors", "2", bad}).out, first + second);
+  EXPECT_EQ(varno({"check", "--max-errors=0", bad}).out, first + second + third);
+  const ProcessResult wrong = varno({"check", "--max-errors", "many", bad});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(wrong.err.starts_with("varno: error: --max-errors needs a count: 0 or more\n"));
+}
+
+// SolvaneCompile prints its primary error after a "%"; varno's first error
+// begins with the same text.
+TEST_F(VarnoCheck, TheFirstErrorBeginsAsSolvaneCompilesDoes) {
+  const std::string bad = write("three.varno", kThreeBroken);
+  const ProcessResult compiled = runProcess(SOLVANE_COMPILE_PATH, {bad, at("three.mod")});
+  EXPECT_EQ(compiled.status, 1);
+  std::string primary;
+  for (const std::string& line : linesOf(compiled.out + compiled.err)) {
+    if (line.starts_with("%")) primary = line.substr(1);
+  }
+  ASSERT_FALSE(primary.empty()) << compiled.out << compiled.err;
+  const std::vector<std::string> checked = linesOf(varno({"check", bad}).out);
+  ASSERT_FALSE(checked.empty());
+  EXPECT_NE(checked[0].find(": error: " + primary + ": "), std::string::npos) << checked[0];
+}
+
 TEST_F(VarnoCheck, ReadsStandardInputForADash) {
   const std::string bad = write("bad.varno", kBad);
   const ProcessResult result =
