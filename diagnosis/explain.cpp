@@ -75,24 +75,11 @@ bool followsEndingName(const Found& error, std::string_view found) {
          (error.atEnd || found == kw::kFunc || found == kw::kPublic || found == "}");
 }
 
-std::string requirementText(uint8_t type) {
-  switch (type) {
-    case kTypeString:
-      return std::string(msg::kTypeString);
-    case kTypeActor:
-      return std::string(msg::kTypeActor);
-    case kTypeItem:
-      return std::string(msg::kTypeItem);
-    default:
-      return msg::withArgument(msg::kTypeNumbered, std::to_string(type));
-  }
-}
-
 // The type that a typed argument's refusal names in its report, if any.
 std::optional<uint8_t> requiredType(const Found& error) {
   for (const std::string& note : error.report.notes) {
     for (uint8_t type = 0; type < kTypeNames.size(); ++type) {
-      if (note == requirementText(type)) return type;
+      if (note == msg::typeRequirement(type)) return type;
     }
   }
   return std::nullopt;

@@ -705,12 +705,7 @@ def broken_functions(count):
 
 
 def write_broken(stem, count):
-    size = 0
-    with open(stem + ".varno", "w", encoding="ascii", newline="\n") as out:
-        for line in broken_functions(count):
-            out.write(line)
-            size += len(line)
-    return size
+    return write_lines(stem, broken_functions(count))
 
 
 def write_pair(megabytes, stem, seed):
@@ -723,13 +718,18 @@ def write_pair(megabytes, stem, seed):
     return text.varno_size, text.lua_size
 
 
-def write_million(stem, count=1000000):
+def write_lines(stem, lines):
+    """Writes stem.varno; returns its size."""
     size = 0
     with open(stem + ".varno", "w", encoding="ascii", newline="\n") as out:
-        for line in million_functions(count):
+        for line in lines:
             out.write(line)
             size += len(line)
     return size
+
+
+def write_million(stem, count=1000000):
+    return write_lines(stem, million_functions(count))
 
 
 def main():
