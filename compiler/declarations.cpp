@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
@@ -46,10 +47,7 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
     }
     token = source_.nextToken();
   }
-  if (checkProgramComplete() != 0) {
-    if (afterError) afterError();
-    return 1;
-  }
+  if (checkProgramComplete() != 0) return 1;
   return recovered_ ? 1 : 0;
 }
 
@@ -114,20 +112,36 @@ int Parser::compileGlobalStatement(int token) {
 }
 
 // What the engine cannot load fails at the end: operands hold 24 bits, and a call
-// must not jump to a function that was only ever declared.
+// must not jump to a function that was only ever declared. A compilation that
+// goes on past its errors hears of every such function, first called first.
 int Parser::checkProgramComplete() {
-  if (code_.tooLarge() || pool_.tooLarge()) return fail(msg::kProgramTooLarge);
-  const Definition* first = nullptr;
-  uint32_t firstAddress = 0;
+  if (code_.tooLarge() || pool_.tooLarge()) {
+    fail(msg::kProgramTooLarge);
+    if (afterError) afterError();
+    return 1;
+  }
+  const std::vector<const Definition*> missing = neverDefined();
+  if (missing.empty()) return 0;
+  if (!afterError) return failWith(msg::kNeverDefined, missing.front()->name);
+  for (const Definition* prototype : missing) {
+    failWith(msg::kNeverDefined, prototype->name);
+    if (!afterError()) break;
+    source_.clearReports();
+  }
+  return 1;
+}
+
+// The prototypes called and never defined, in the order of their first calls.
+std::vector<const Definition*> Parser::neverDefined() const {
+  std::vector<std::pair<uint32_t, const Definition*>> calledFirst;
   for (const auto& [prototype, calls] : forwardCalls_) {
     if (calls.definition != nullptr || calls.addresses.empty()) continue;
-    if (first == nullptr || calls.addresses.front() < firstAddress) {
-      first = prototype;
-      firstAddress = calls.addresses.front();
-    }
+    calledFirst.emplace_back(calls.addresses.front(), prototype);
   }
-  if (first != nullptr) return failWith(msg::kNeverDefined, first->name);
-  return 0;
+  std::sort(calledFirst.begin(), calledFirst.end());
+  std::vector<const Definition*> prototypes;
+  for (const auto& [address, prototype] : calledFirst) prototypes.push_back(prototype);
+  return prototypes;
 }
 
 // function-stmt: "$FUNC" function-decl

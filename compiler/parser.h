@@ -41,8 +41,8 @@ class Parser {
   // still holds the failure's reports and the token it was found at: true goes
   // on with the next declaration, false ends the program there. An editor or a
   // checker sees every broken declaration of a source this way; SolvaneCompile
-  // sets none and stops at the first error. It is also called for an error that
-  // the end of the program finds.
+  // sets none and stops at the first error. It is also called for each error
+  // that the end of the program finds.
   std::function<bool()> afterError;
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
@@ -66,6 +66,7 @@ class Parser {
   int compileFunctionBody(Definition& function, const Definition* prototype);
   int compileVariableDecl();
   int checkProgramComplete();
+  std::vector<const Definition*> neverDefined() const;
   [[gnu::cold, gnu::noinline]] bool recoverFromError();
   [[gnu::cold, gnu::noinline]] int skipToNextDeclaration();
   void forgetRecording();
