@@ -52,9 +52,9 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
 }
 
 // Whether the compilation goes on after a failed global statement, which only
-// a caller that set afterError asks for.
+// a caller that set a listener asks for.
 bool Parser::recoverFromError() {
-  if (!afterError || !afterError()) return false;
+  if (!afterError_ || !afterError_()) return false;
   recovered_ = true;
   return true;
 }
@@ -117,15 +117,15 @@ int Parser::compileGlobalStatement(int token) {
 int Parser::checkProgramComplete() {
   if (code_.tooLarge() || pool_.tooLarge()) {
     fail(msg::kProgramTooLarge);
-    if (afterError) afterError();
+    if (afterError_) afterError_();
     return 1;
   }
   const std::vector<const Definition*> missing = neverDefined();
   if (missing.empty()) return 0;
-  if (!afterError) return failWith(msg::kNeverDefined, missing.front()->name);
+  if (!afterError_) return failWith(msg::kNeverDefined, missing.front()->name);
   for (const Definition* prototype : missing) {
     failWith(msg::kNeverDefined, prototype->name);
-    if (!afterError()) break;
+    if (!afterError_()) break;
     source_.clearReports();
   }
   return 1;

@@ -37,13 +37,13 @@ class Parser {
   // recorder.h), comments included; it does not change the code.
   void setRecorder(Recorder* recorder);
 
-  // Called, when set, after a global statement has failed, while the source
-  // still holds the failure's reports and the token it was found at: true goes
-  // on with the next declaration, false ends the program there. An editor or a
-  // checker sees every broken declaration of a source this way; SolvaneCompile
-  // sets none and stops at the first error. It is also called for each error
-  // that the end of the program finds.
-  std::function<bool()> afterError;
+  // Calls `listener`, when one is set, after a global statement has failed,
+  // while the source still holds the failure's reports and the token it was
+  // found at: true goes on with the next declaration, false ends the program
+  // there. An editor or a checker sees every broken declaration of a source
+  // this way; SolvaneCompile sets none and stops at the first error. It is also
+  // called for each error that the end of the program finds.
+  void setAfterError(std::function<bool()> listener) { afterError_ = std::move(listener); }
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
@@ -252,10 +252,6 @@ class Parser {
   int depth_ = 0;  // nesting of the constructs being compiled; see kMaxNesting
   // The statement being ended declared a prototype, which may end with ";;".
   bool declaredPrototype_ = false;
-  // The blocks that a failure has left open, for the recovery after it, and
-  // whether a failure was recovered from.
-  int unclosedBlocks_ = 0;
-  bool recovered_ = false;
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;
@@ -277,6 +273,11 @@ class Parser {
   uint32_t recordedAddress_ = 0;
   // Where the "$PUBLIC" of the declaration being read stands, while it has one.
   std::optional<SourceLocation> publicKeyword_;
+  // The listener of failures, the blocks that a failure has left open, for the
+  // recovery after it, and whether a failure was recovered from.
+  std::function<bool()> afterError_;
+  int unclosedBlocks_ = 0;
+  bool recovered_ = false;
 };
 
 }  // namespace solvane

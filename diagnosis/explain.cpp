@@ -226,7 +226,7 @@ std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first
   NameCollector names;
   std::vector<Found> found;
   compilation.parser.setRecorder(&names);
-  compilation.parser.afterError = [&] {
+  compilation.parser.setAfterError([&] {
     const InputSource& source = compilation.source;
     Found error{source.structuredError().value_or(Diagnostic{{}, source.tokenLocation(), {}}),
                 source.atRealEnd(),
@@ -238,7 +238,7 @@ std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first
     found.push_back(std::move(error));
     names.leaveDeclaration();
     return limit == 0 || found.size() < limit;
-  };
+  });
   SourceLineReader reader{std::string(bytes)};
   compilation.parser.compileProgram([&reader](int) { return reader.readSourceLine(); }, {}, 0);
   if (found.empty()) return {plainError(first)};
