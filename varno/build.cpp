@@ -31,8 +31,8 @@ constexpr std::string_view kCommand = "build";
 constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kHelp[] =
-    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain] [--max-errors N]\n"
-    "                   [--format=text|json|sarif]\n"
+    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain[=compiler]]\n"
+    "                   [--max-errors N] [--format=text|json|sarif]\n"
     "\n"
     "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
     "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"

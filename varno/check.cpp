@@ -20,8 +20,8 @@ namespace {
 constexpr std::string_view kCommand = "check";
 
 constexpr char kHelp[] =
-    "Usage: varno check [--chain[=compiler]] [--max-errors N] [--format=text|json|sarif]\n"
-    "                   FILE...\n"
+    "Usage: varno check [--chain[=compiler]] [--max-errors N]\n"
+    "                   [--format=text|json|sarif] FILE...\n"
     "\n"
     "Compiles each FILE ('-' reads standard input) and writes no module. For each\n"
     "file that fails, prints the first error of each broken declaration as\n"
