@@ -42,6 +42,14 @@ TEST(TextForm, WritesControlCharactersAsEscapes) {
             "a.varno:1:2: error: Statement starts badly: 'a\\nb\\t\\x01\\x7F'\n");
 }
 
+// A file may be named with any byte but '/' and NUL; its line stays one line.
+TEST(TextForm, WritesControlCharactersOfTheFileNameAsEscapes) {
+  const varno::SourceDiagnostic error{"new\nline\t\x1b[1m.varno",
+                                      {"Not enough parameters", {1, 2, 3}, {}, {}}};
+  EXPECT_EQ(varno::formatText(error, ReportChain::kNone),
+            "new\\nline\\t\\x1B[1m.varno:1:2: error: Not enough parameters\n");
+}
+
 TEST(JsonForm, IsOneObjectOnOneLine) {
   const std::string line = varno::formatJsonLine(kChained);
   ASSERT_EQ(line.find('\n'), line.size() - 1);
@@ -99,6 +107,32 @@ TEST(SarifForm, HoldsTheRunTheResultsAndTheirRegions) {
 TEST(SarifForm, OfNoErrorsHasAnEmptyRun) {
   const json log = json::parse(varno::formatSarif({}));
   EXPECT_EQ(log["runs"][0]["results"], json::array());
+  EXPECT_FALSE(log["runs"][0].contains("invocations"));
+}
+
+// A source that could not be read has no result; its run did not succeed, and
+// says why in a notification of the invocation.
+TEST(SarifForm, ReportsSourcesThatCouldNotBeReadAsNotifications) {
+  const std::vector<varno::UnreadableSource> unreadable = {
+      {"gone.varno", "No such file or directory"}, {"/srv/locked.varno", "Permission denied"}};
+  const std::vector<varno::SourceDiagnostic> errors = {kChained};
+  const json log = json::parse(varno::formatSarif(errors, unreadable));
+  const json& run = log["runs"][0];
+  EXPECT_EQ(run["results"].size(), 1u);
+  ASSERT_EQ(run["invocations"].size(), 1u);
+  const json& invocation = run["invocations"][0];
+  EXPECT_EQ(invocation["executionSuccessful"], false);
+  const json& notifications = invocation["toolExecutionNotifications"];
+  ASSERT_EQ(notifications.size(), 2u);
+  EXPECT_EQ(notifications[0]["level"], "error");
+  EXPECT_EQ(notifications[0]["message"]["text"],
+            "cannot read 'gone.varno': No such file or directory");
+  EXPECT_EQ(notifications[0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "gone.varno");
+  EXPECT_EQ(notifications[1]["message"]["text"],
+            "cannot read '/srv/locked.varno': Permission denied");
+  EXPECT_EQ(notifications[1]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+            "file:///srv/locked.varno");
 }
 
 struct OptionCase {

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace solvane::test {
@@ -26,6 +28,27 @@ class ScratchFolder : public testing::Test {
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(at(name), std::ios::binary) << text;
     return at(name);
+  }
+
+  static std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Every name in the folder: a file with its bytes, a link with where it
+  // points, so that a test can tell that a run left every file as it was.
+  std::set<std::string> contents() const {
+    namespace fs = std::filesystem;
+    std::set<std::string> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (entry.is_symlink()) {
+        name += " -> " + fs::read_symlink(entry.path()).string();
+      } else if (entry.is_regular_file()) {
+        name += ": " + bytesOf(entry.path().string());
+      }
+      entries.insert(name);
+    }
+    return entries;
   }
 
   std::string dir_;

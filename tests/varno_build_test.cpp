@@ -5,17 +5,22 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -34,30 +39,11 @@ ProcessResult shell(const std::string& script) {
   return runProcess("/bin/sh", {"-c", script});
 }
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 const char* const kGood = "$PUBLIC $FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
 const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
 
 class VarnoBuild : public ScratchFolder {
  protected:
-  // Every name in the folder: a file with its bytes, a link with where it points.
-  std::set<std::string> contents() const {
-    std::set<std::string> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-      std::string name = entry.path().filename().string();
-      if (entry.is_symlink()) {
-        name += " -> " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_regular_file()) {
-        name += ": " + bytesOf(entry.path().string());
-      }
-      entries.insert(name);
-    }
-    return entries;
-  }
   // SolvaneCompile's module and listing of a source, for comparison.
   void compileWithSolvaneCompile(const std::string& source) const {
     const ProcessResult reference =
@@ -185,6 +171,78 @@ TEST_F(VarnoBuild, WritesAnOutputThatIsNoRegularFileInPlace) {
   EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// Through /dev/stdout, /dev/fd/N and /proc/self/fd/N a pipe is written in
+// place: what these links hold for a pipe is no path.
+TEST_F(VarnoBuild, WritesAPipeNamedThroughADescriptorInPlace) {
+  const std::string source = write("shop.varno", kGood);
+  compileWithSolvaneCompile(source);
+  ASSERT_EQ(mkfifo(at("module.fifo").c_str(), 0600), 0);
+  const std::string build = std::string(SOLVANE_VARNO_PATH) + " build " + source;
+  const std::string toModule = " | cat > " + at("out.mod");
+  const std::vector<std::string> scripts = {
+      build + " -o /dev/stdout" + toModule,
+      build + " -o /dev/fd/3 3>&1 >/dev/null" + toModule,
+      "cat " + at("module.fifo") + " > " + at("out.mod") + " & " + build +
+          " -o /proc/self/fd/3 --listing /dev/stdout 3> " + at("module.fifo") + " | cat > " +
+          at("out.lst") + "; wait",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(at("out.lst"));
+    const ProcessResult result = shell("set -e; " + script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(bytesOf(at("out.mod")), bytesOf(at("expected.mod")));
+    if (fs::exists(at("out.lst"))) {
+      EXPECT_EQ(bytesOf(at("out.lst")), bytesOf(at("expected.lst")));
+    }
+  }
+}
+
+// Every name the system takes for an output is written: the temporary name,
+// longer than the output's, is cut to fit the folder. A longer name is the
+// system's to refuse.
+TEST_F(VarnoBuild, WritesAnOutputOfEveryNameTheSystemTakes) {
+  const std::string source = write("shop.varno", kGood);
+  compileWithSolvaneCompile(source);
+  const long longest = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 16);
+  const std::set<std::string> before = contents();
+  for (long length = longest - 8; length <= longest + 1; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(static_cast<std::size_t>(length) - 4, 'm') + ".mod";
+    const ProcessResult result = varno({"build", source, "-o", at(name)});
+    if (length <= longest) {
+      ASSERT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(bytesOf(at(name)), bytesOf(at("expected.mod")));
+      fs::remove(at(name));
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "varno: error: cannot write '" + at(name) + "': File name too long\n");
+    }
+    EXPECT_EQ(contents(), before);
+  }
+}
+
+// A folder that takes no new file, where the output in it could be written
+// over: the message says that it is the folder.
+TEST_F(VarnoBuild, NamesTheFolderThatCannotHoldTheTemporaryFile) {
+  const std::string source = write("shop.varno", kGood);
+  fs::create_directory(at("shut"));
+  write("shut/shop.mod", "the old module");
+  fs::permissions(at("shut"), fs::perms(0555));
+  if (access(at("shut").c_str(), W_OK) == 0) {
+    fs::permissions(at("shut"), fs::perms(0755));
+    GTEST_SKIP() << "the folder takes new files all the same, as it does for root";
+  }
+  const ProcessResult result = varno({"build", source, "-o", at("shut/shop.mod")});
+  fs::permissions(at("shut"), fs::perms(0755));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "varno: error: cannot write '" + at("shut/shop.mod") + "': its folder '" +
+                            at("shut") + "' cannot hold a new file: Permission denied\n");
+  EXPECT_EQ(bytesOf(at("shut/shop.mod")), "the old module");
+}
+
 TEST_F(VarnoBuild, KeepsTheModeOfTheFileItReplacesAndGivesANewOneTheUsualMode) {
   const std::string source = write("shop.varno", kGood);
   write("shop.mod", "old");
@@ -197,7 +255,10 @@ TEST_F(VarnoBuild, KeepsTheModeOfTheFileItReplacesAndGivesANewOneTheUsualMode) {
   EXPECT_EQ(fs::status(at("new.mod")).permissions(), fs::perms(0640));
 }
 
-// Starts varno with the two signals at their default action, whatever the test
+// The signals that end a build from outside.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM};
+
+// Starts varno with those signals at their default action, whatever the test
 // runner does with them, and its output thrown away.
 pid_t startVarno(const std::vector<std::string>& args) {
   std::vector<std::string> words = {SOLVANE_VARNO_PATH};
@@ -213,8 +274,7 @@ pid_t startVarno(const std::vector<std::string>& args) {
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  for (const int signal : kEndingSignals) sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
@@ -240,6 +300,9 @@ int waitFor(pid_t pid) {
 class InterruptedBuild : public VarnoBuild, public testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedBuild, RemovesItsTemporaryFiles) {
+  // SIGQUIT would leave a core dump in the folder.
+  const rlimit noCore = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
   const std::string source = write("shop.varno", kGood);
   write("shop.mod", "the old module");
   ASSERT_EQ(mkfifo(at("listing").c_str(), 0600), 0);
@@ -265,7 +328,156 @@ TEST_P(InterruptedBuild, RemovesItsTemporaryFiles) {
   EXPECT_EQ(contents(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBuild, testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedBuild, testing::ValuesIn(kEndingSignals));
+
+// Whether a file of the folder has a name that starts with `prefix`.
+bool holdsNameStartingWith(const std::string& folder, const std::string& prefix) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// A build whose outputs are complete under their temporary names and wait for
+// the lock on the module's folder, which the test holds.
+class BuildWaitingForTheLock : public VarnoBuild {
+ protected:
+  void SetUp() override {
+    VarnoBuild::SetUp();
+    source_ = write("shop.varno", kGood);
+    compileWithSolvaneCompile(source_);
+    write("shop.mod", "the old module");
+    fs::create_directory(at("listings"));
+    write("listings/shop.lst", "the old listing");
+    folder_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_, 0);
+    ASSERT_EQ(flock(folder_, LOCK_EX), 0);
+    pid_ =
+        startVarno({"build", source_, "-o", at("shop.mod"), "--listing", at("listings/shop.lst")});
+    ASSERT_GT(pid_, 0);
+    bool complete = false;
+    for (int tries = 0; tries < 1000 && !complete; ++tries) {
+      complete = holdsNameStartingWith(dir_, ".shop.mod.") &&
+                 holdsNameStartingWith(at("listings"), ".shop.lst.");
+      if (!complete) usleep(10000);
+    }
+    ASSERT_TRUE(complete);
+    // Long enough for a build that did not wait to have put both in place.
+    usleep(200000);
+  }
+  void TearDown() override {
+    if (folder_ >= 0) close(folder_);
+    if (pid_ > 0 && waitFor(pid_) == -1) {
+      kill(pid_, SIGKILL);
+      waitFor(pid_);
+    }
+    VarnoBuild::TearDown();
+  }
+  void releaseTheLock() {
+    close(folder_);
+    folder_ = -1;
+  }
+  // The wait status of the build, which then has ended.
+  int ended() {
+    const int status = waitFor(pid_);
+    pid_ = -1;
+    return status;
+  }
+
+  std::string source_;
+  int folder_ = -1;
+  pid_t pid_ = -1;
+};
+
+TEST_F(BuildWaitingForTheLock, PutsBothOutputsInPlaceOnceTheLockIsFree) {
+  int status = 0;
+  EXPECT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "the build did not wait for the lock";
+  EXPECT_EQ(bytesOf(at("shop.mod")), "the old module");
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), "the old listing");
+  releaseTheLock();
+  status = ended();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(bytesOf(at("shop.mod")), bytesOf(at("expected.mod")));
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), bytesOf(at("expected.lst")));
+  EXPECT_FALSE(holdsNameStartingWith(dir_, ".shop.mod."));
+  EXPECT_FALSE(holdsNameStartingWith(at("listings"), ".shop.lst."));
+}
+
+TEST_F(BuildWaitingForTheLock, EndsOnASignalLeavingEveryFileAsItWas) {
+  ASSERT_EQ(kill(pid_, SIGTERM), 0);
+  const int status = ended();
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(bytesOf(at("shop.mod")), "the old module");
+  EXPECT_EQ(bytesOf(at("listings/shop.lst")), "the old listing");
+  EXPECT_FALSE(holdsNameStartingWith(dir_, ".shop.mod."));
+  EXPECT_FALSE(holdsNameStartingWith(at("listings"), ".shop.lst."));
+}
+
+// Two sources built at once, again and again, to one module and one listing,
+// and builds ended by a signal at any moment: the module and the listing in
+// place always come from one build of one source.
+class BuildsOfOnePair : public VarnoBuild {
+ protected:
+  void SetUp() override {
+    VarnoBuild::SetUp();
+    fs::create_directory(at("out"));
+    for (const std::string name : {"a", "b"}) {
+      std::string text;
+      for (int i = 0; i < 300; ++i) {
+        text += "$PUBLIC $FUNC " + name + std::to_string(i) + "(x) { $SAY(\"" + name +
+                "\" + x); } " + name + std::to_string(i) + ";\n";
+      }
+      const std::string source = write(name + ".varno", text);
+      const ProcessResult reference =
+          runProcess(SOLVANE_COMPILE_PATH, {source, at(name + ".mod"), at(name + ".lst")});
+      ASSERT_EQ(reference.status, 0) << reference.err;
+      pairs_.insert({bytesOf(at(name + ".mod")), bytesOf(at(name + ".lst"))});
+    }
+  }
+  pid_t startBuild(const std::string& name) {
+    return startVarno(
+        {"build", at(name + ".varno"), "-o", at("out/pair.mod"), "--listing", at("out/pair.lst")});
+  }
+  bool holdsOnePair() const {
+    return pairs_.contains({bytesOf(at("out/pair.mod")), bytesOf(at("out/pair.lst"))});
+  }
+
+  std::set<std::pair<std::string, std::string>> pairs_;
+};
+
+TEST_F(BuildsOfOnePair, TwoBuildsAtOnceLeaveTheOutputsOfOne) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t first = startBuild("a");
+    const pid_t second = startBuild("b");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitFor(first), 0);
+    EXPECT_EQ(waitFor(second), 0);
+    EXPECT_TRUE(holdsOnePair());
+  }
+}
+
+TEST_F(BuildsOfOnePair, ASignalAtAnyMomentLeavesTheOutputsOfOne) {
+  // The signals are spread over about the time of one whole build.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(waitFor(startBuild("a")), 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::mt19937 random(20101123);
+  std::uniform_int_distribution<int64_t> delay(0, took.count());
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t build = startBuild(round % 2 == 0 ? "b" : "a");
+    ASSERT_GT(build, 0);
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(build, SIGTERM);
+    const int status = waitFor(build);
+    EXPECT_TRUE(status == 0 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) << status;
+    EXPECT_TRUE(holdsOnePair());
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("out")), fs::directory_iterator()), 2);
+  }
+}
 
 struct RefusalCase {
   const char* output;   // in the folder of the source, shop.varno
@@ -311,7 +523,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"-o shop.mod --listing link.lst", "ln -s shop.mod link.lst",
                     "refusing to write 'link.lst': it is also the module"},
         RefusalCase{"-o sub/new.mod --listing other/new.mod", "ln -s sub other",
-                    "refusing to write 'other/new.mod': it is also the module"}));
+                    "refusing to write 'other/new.mod': it is also the module"},
+        RefusalCase{"-o /dev/stderr", "true",
+                    "refusing to write '/dev/stderr': it is standard error"},
+        RefusalCase{"-o shop.mod --listing /dev/fd/2", "true",
+                    "refusing to write '/dev/fd/2': it is standard error"}));
 
 TEST_F(VarnoBuild, ReadsStandardInputForADash) {
   const std::string source = write("shop.varno", kGood);

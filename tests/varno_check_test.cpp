@@ -141,6 +141,28 @@ TEST_F(VarnoCheck, PrintsOneSarifLogForAllFiles) {
             3);
 }
 
+TEST_F(VarnoCheck, SarifNamesAFileThatCannotBeRead) {
+  const std::string bad = write("bad.varno", kBad);
+  const std::string missing = dir_ + "/missing.varno";
+  const ProcessResult result = varno({"check", "--format=sarif", missing, bad});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "varno: error: cannot read '" + missing + "': No such file or directory\n");
+  const nlohmann::json run = nlohmann::json::parse(result.out)["runs"][0];
+  EXPECT_EQ(run["results"].size(), 1u);
+  EXPECT_EQ(run["invocations"][0]["toolExecutionNotifications"][0]["message"]["text"],
+            "cannot read '" + missing + "': No such file or directory");
+}
+
+TEST_F(VarnoCheck, PrintsAFileNameWithALineEndOnOneLine) {
+  const std::string bad = write("two\nlines.varno", kBad);
+  const ProcessResult result = varno({"check", bad});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            dir_ +
+                "/two\\nlines.varno:3:3: error: Expected ending block name - greet: found "
+                "'great'\n");
+}
+
 TEST_F(VarnoCheck, SarifOfSourcesThatCompileHasNoResults) {
   const std::string good = write("good.varno", kGood);
   const ProcessResult result = varno({"check", "--format=sarif", good});

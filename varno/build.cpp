@@ -41,10 +41,11 @@ constexpr char kHelp[] =
     "\n"
     "Each output is written to a temporary file in its folder and renamed into\n"
     "place only once everything has been written, so a failed or interrupted build\n"
-    "leaves every existing file as it was. A symbolic link is followed and its\n"
-    "target replaced; an output that is no regular file, such as /dev/null, is\n"
-    "written in place. An output that is the source itself, or an existing VARNO\n"
-    "source (.varno), is refused.\n"
+    "leaves every existing file as it was, and two builds at once leave the module\n"
+    "and the listing of one of them. A symbolic link is followed and its target\n"
+    "replaced; an output that is no regular file, such as /dev/null or a pipe\n"
+    "(also as /dev/stdout), is written in place. An output that is the source\n"
+    "itself, an existing VARNO source (.varno) or standard error is refused.\n"
     "\n"
     "Options:\n"
     "  -o MODULE           the module file to write\n"
@@ -137,6 +138,10 @@ std::optional<std::string> refusal(std::string_view source,
     return "refusing to write " + inQuotes(output.path()) + ": it is the source " +
            inQuotes(source);
   }
+  // The messages go there.
+  if (identity.sameAs(platform::identityOfStream(stderr))) {
+    return "refusing to write " + inQuotes(output.path()) + ": it is standard error";
+  }
   struct stat existing;
   if (stat(output.path().c_str(), &existing) != 0) return std::nullopt;
   if (output.path().ends_with(kSourceExtension) || output.target().ends_with(kSourceExtension)) {
@@ -222,8 +227,10 @@ int runBuild(std::span<char*> args) {
   if (listing && (!listing->create(reason) || !writeListingFile(compilation, *listing, reason))) {
     return fail(cannotWrite(listing->path(), reason));
   }
-  if (!module.commit(reason)) return fail(cannotWrite(module.path(), reason));
-  if (listing && !listing->commit(reason)) return fail(cannotWrite(listing->path(), reason));
+  OutputFile* const outputs[] = {&module, listing ? &*listing : nullptr};
+  if (const OutputFile* failed = OutputFile::commitAll(outputs, reason)) {
+    return fail(cannotWrite(failed->path(), reason));
+  }
   return 0;
 }
 

@@ -59,6 +59,7 @@ bool checkSource(std::string_view path, DiagnosticReport& report) {
   if (!readSource(path, bytes, reason)) {
     std::fprintf(stderr, "varno: error: cannot read '%s': %s\n", std::string(path).c_str(),
                  reason.c_str());
+    report.addUnreadable({std::string(path), reason});
     return false;
   }
   Compilation compilation;

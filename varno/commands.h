@@ -19,6 +19,11 @@ int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
 int runLsp(std::span<char*> args);
 
+// Runs the command that the first of `args` names (the program name left out)
+// and returns the process's exit status. Running out of memory ends any command
+// with "varno: error: Cannot allocate memory" and status 1.
+int runVarno(std::span<char*> args);
+
 // The commands in the order that `varno --help` lists them.
 std::span<const Command> commands();
 

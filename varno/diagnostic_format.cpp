@@ -65,8 +65,8 @@ std::string oneLine(std::string_view text) {
 
 std::string textLine(const SourceDiagnostic& error, const SourceLocation& at, std::string_view kind,
                      std::string_view text) {
-  return error.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-         std::string(kind) + ": " + oneLine(text) + "\n";
+  return oneLine(error.file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
+         ": " + std::string(kind) + ": " + oneLine(text) + "\n";
 }
 
 // A URI reference to the file: a relative path stays relative, to the folder the
@@ -110,6 +110,20 @@ Json sarifResult(const SourceDiagnostic& error) {
        Json::array({{{"physicalLocation", physicalLocation(error, error.diagnostic.location)}}})}};
   if (!related.empty()) result["relatedLocations"] = std::move(related);
   return result;
+}
+
+// The invocation of a run in which some sources could not be read.
+Json failedInvocation(std::span<const UnreadableSource> unreadable) {
+  Json notifications = Json::array();
+  for (const UnreadableSource& source : unreadable) {
+    const Json location = {
+        {"physicalLocation", {{"artifactLocation", {{"uri", artifactUri(source.file)}}}}}};
+    notifications.push_back(
+        {{"level", kSeverity},
+         {"message", {{"text", "cannot read '" + source.file + "': " + source.reason}}},
+         {"locations", Json::array({location})}});
+  }
+  return {{"executionSuccessful", false}, {"toolExecutionNotifications", std::move(notifications)}};
 }
 
 }  // namespace
@@ -189,16 +203,18 @@ std::string formatJsonLine(const SourceDiagnostic& error) {
   return dumped(json) + "\n";
 }
 
-std::string formatSarif(std::span<const SourceDiagnostic> errors) {
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const UnreadableSource> unreadable) {
   Json results = Json::array();
   for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
   const Json rule = {{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}};
   const Json driver = {
       {"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", Json::array({rule})}};
-  const Json log = {
-      {"version", kSarifVersion},
-      {"$schema", kSarifSchema},
-      {"runs", Json::array({{{"tool", {{"driver", driver}}}, {"results", results}}})}};
+  Json run = {{"tool", {{"driver", driver}}}, {"results", results}};
+  if (!unreadable.empty()) run["invocations"] = Json::array({failedInvocation(unreadable)});
+  const Json log = {{"version", kSarifVersion},
+                    {"$schema", kSarifSchema},
+                    {"runs", Json::array({std::move(run)})}};
   return dumped(log, 2) + "\n";
 }
 
@@ -228,9 +244,13 @@ void DiagnosticReport::addFailure(std::string_view file, std::string_view bytes,
   }
 }
 
+void DiagnosticReport::addUnreadable(UnreadableSource source) {
+  if (options_.format == ReportFormat::kSarif) unreadable_.push_back(std::move(source));
+}
+
 void DiagnosticReport::finish() {
   if (options_.format != ReportFormat::kSarif) return;
-  const std::string log = formatSarif(collected_);
+  const std::string log = formatSarif(collected_, unreadable_);
   std::fwrite(log.data(), 1, log.size(), out_);
 }
 

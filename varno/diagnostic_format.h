@@ -54,8 +54,16 @@ std::string formatText(const SourceDiagnostic& error, ReportChain chain);
 // its line end.
 std::string formatJsonLine(const SourceDiagnostic& error);
 
-// A SARIF 2.1.0 log with one run of varno and one result per error.
-std::string formatSarif(std::span<const SourceDiagnostic> errors);
+// A source that could not be read, and the system's reason.
+struct UnreadableSource {
+  std::string file;
+  std::string reason;
+};
+
+// A SARIF 2.1.0 log with one run of varno and one result per error. Sources
+// that could not be read are the run's notifications of a failed invocation.
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const UnreadableSource> unreadable = {});
 
 // Writes the errors of a command to `out` in the form asked for: the text and
 // JSON forms error by error, the SARIF log, which holds them all, at the end.
@@ -66,12 +74,15 @@ class DiagnosticReport {
   // The errors of the source that failed to compile with `first`, as many as
   // the options allow.
   void addFailure(std::string_view file, std::string_view bytes, const Diagnostic& first);
+  // Only the SARIF log holds these; the command itself says so on standard error.
+  void addUnreadable(UnreadableSource source);
   void finish();
 
  private:
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
+  std::vector<UnreadableSource> unreadable_;
 };
 
 }  // namespace solvane::varno

@@ -3,11 +3,13 @@
 // own folder and renamed over the file once all of it has been written, so the
 // file holds either its old bytes or all of its new ones. A symbolic link is
 // followed and its target replaced, so the link stays. An output that is no
-// regular file, such as /dev/null or a pipe, is written in place. A temporary
-// file is removed when the output is abandoned or fails, when the process ends
-// through a fatal error, and on SIGINT and SIGTERM.
+// regular file, such as /dev/null, a terminal or a pipe (also through
+// /dev/stdout or /dev/fd/N), is written in place. A temporary file is removed
+// when the output is abandoned or fails, when the process ends through a fatal
+// error, and on SIGHUP, SIGINT, SIGQUIT, SIGPIPE and SIGTERM.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace solvane::varno {
@@ -27,12 +29,18 @@ class OutputFile {
   // reason when it cannot.
   bool create(std::string& error);
   const std::string& writePath() const { return inPlace_ ? path_ : temporary_; }
-  // Puts the written file in place; false with the reason when it cannot.
-  bool commit(std::string& error);
+  // Puts the written outputs in place (a null one stands for none) and returns
+  // the one that could not be, with the reason; none when all are. The folders
+  // they go into are locked against other builds and every signal that can be
+  // held back is held until the last rename, so that the outputs in place
+  // always come from one build of one source.
+  static OutputFile* commitAll(std::span<OutputFile* const> outputs, std::string& error);
   // Removes the temporary file, leaving the output as it was.
   void abandon();
 
  private:
+  bool commit(std::string& error);
+
   std::string path_;
   std::string target_;
   int targetError_ = 0;  // why the links could not be followed
