@@ -1,6 +1,8 @@
 #include "diagnosis/suggestions.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 
 namespace solvane::diagnosis {
@@ -32,8 +34,14 @@ int foldedDistance(std::string_view a, std::string_view b, int limit) {
   const auto la = static_cast<int>(a.size());
   const auto lb = static_cast<int>(b.size());
   if (std::abs(la - lb) > limit) return limit + 1;
-  std::vector<int> cells(3 * (b.size() + 1));
-  int* before = cells.data();
+  // Three rows; names are short, so they are rarely out of the frame.
+  std::array<int, 3 * 64> inFrame;
+  std::vector<int> outOfFrame;
+  int* before = inFrame.data();
+  if (b.size() >= 64) {
+    outOfFrame.resize(3 * (b.size() + 1));
+    before = outOfFrame.data();
+  }
   int* row = before + b.size() + 1;
   int* next = row + b.size() + 1;
   for (int j = 0; j <= lb; ++j) row[j] = j;
@@ -58,6 +66,15 @@ int foldedDistance(std::string_view a, std::string_view b, int limit) {
   return std::min(row[lb], limit + 1);
 }
 
+// The bytes that a folded text holds, one bit for each byte's low six bits. An
+// edit changes whether at most two bytes occur, so two texts whose sets differ
+// in more than twice the limit's bits are further apart than it.
+uint64_t bytesPresent(std::string_view fold) {
+  uint64_t bits = 0;
+  for (const char c : fold) bits |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+  return bits;
+}
+
 }  // namespace
 
 int editDistance(std::string_view a, std::string_view b, int limit) {
@@ -74,8 +91,14 @@ uint64_t NameScopes::keyOf(unsigned char letter, std::size_t length) {
 
 void NameScopes::add(std::string_view name) {
   if (name.empty()) return;
-  Entry entry{
-      std::string(name), foldedText(name), static_cast<uint32_t>(scopeStarts_.size()), {}, 0};
+  std::string fold = foldedText(name);
+  const uint64_t present = bytesPresent(fold);
+  Entry entry{std::string(name),
+              std::move(fold),
+              present,
+              static_cast<uint32_t>(scopeStarts_.size()),
+              {},
+              0};
   for (const char letter : significant(name)) {
     const uint64_t key = keyOf(folded(letter), name.size());
     if (entry.keyCount == 1 && entry.keys[0] == key) continue;
@@ -118,11 +141,11 @@ std::string NameScopes::suggest(std::string_view name) const {
   const int limit = suggestionLimit(name);
   const std::string_view letters = significant(name);
   const std::string fold = foldedText(name);
+  const uint64_t present = bytesPresent(fold);
   const Entry* best = nullptr;
   int bestDistance = limit + 1;
-  std::size_t examined = 0;
-  for (std::size_t length = name.size() > 2 ? name.size() - 2 : 0;
-       length <= name.size() + 2 && examined < kMaxExamined; ++length) {
+  for (std::size_t length = name.size() > 2 ? name.size() - 2 : 0; length <= name.size() + 2;
+       ++length) {
     const uint64_t firstKey = keyOf(folded(letters.front()), length);
     for (std::size_t l = 0; l < letters.size(); ++l) {
       const uint64_t key = keyOf(folded(letters[l]), length);
@@ -130,6 +153,7 @@ std::string NameScopes::suggest(std::string_view name) const {
       const auto bucket = buckets_.find(key);
       if (bucket == buckets_.end()) continue;
       const std::vector<uint32_t>& indexes = bucket->second;
+      std::size_t examined = 0;
       for (auto it = indexes.rbegin(); it != indexes.rend() && examined < kMaxExamined; ++it) {
         const Entry& entry = entries_[*it];
         // An entry filed under both letters was met in the first one's bucket.
@@ -140,6 +164,7 @@ std::string NameScopes::suggest(std::string_view name) const {
         ++examined;
         // A name that is visible needs no suggestion.
         if (entry.name == name) return {};
+        if (std::popcount(present ^ entry.present) > 2 * limit) continue;
         const int distance = foldedDistance(fold, entry.folded, limit);
         if (distance > limit) continue;
         const bool better =

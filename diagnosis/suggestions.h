@@ -24,13 +24,14 @@ int suggestionLimit(std::string_view name);
 // functions and keywords at the bottom, then the program's own names, then the
 // names of each function body entered. Closing a scope forgets its names.
 //
-// A search looks only at the names whose length is near enough and whose first
-// or second letter (after a leading "$") is the first or second letter of the
-// name searched, nearest scope first, and at no more than kMaxExamined of them,
-// so that an error costs the same however many names a program declares.
+// The names are filed by length and by their first and second letters (after
+// a leading "$"). A search looks only at the names whose length is near enough
+// and that share a first or second letter with the name searched, nearest
+// scope first, and at no more than kMaxExamined of each such file, so that an
+// error costs the same however many names a program declares.
 class NameScopes {
  public:
-  static constexpr std::size_t kMaxExamined = 512;
+  static constexpr std::size_t kMaxExamined = 128;
 
   void add(std::string_view name);
   void openScope();
@@ -48,6 +49,7 @@ class NameScopes {
   struct Entry {
     std::string name;
     std::string folded;
+    uint64_t present;  // the bytes it holds; see suggestions.cpp
     uint32_t scope;
     uint64_t keys[2];
     uint8_t keyCount;

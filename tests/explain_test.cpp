@@ -311,14 +311,25 @@ TEST(Recovery, ReportsEveryFunctionNeverDefinedAtItsFirstCall) {
   EXPECT_EQ(limited.errors[1].location.line, 8);
 }
 
-TEST(SuggestionSearch, LooksAtABoundedNumberOfNames) {
+TEST(SuggestionSearch, LooksAtABoundedNumberOfNamesNearestFirst) {
   diagnosis::NameScopes scopes;
-  for (int i = 0; i < 3 * static_cast<int>(diagnosis::NameScopes::kMaxExamined); ++i) {
-    scopes.add(std::to_string(100000 + i).insert(0, 1, 'f'));
+  scopes.add("fireball");
+  scopes.openScope();
+  // Far more names of the lengths around the one searched than a search reads.
+  for (int i = 0; i < 4 * static_cast<int>(diagnosis::NameScopes::kMaxExamined); ++i) {
+    for (const int first : {10000, 100000}) {
+      std::string filler = std::to_string(first + i);
+      filler.insert(0, 1, 'i').insert(0, 1, 'f');
+      scopes.add(filler);
+    }
   }
-  scopes.add("f1x0000");
-  // Nearest first: the newest name is found among the first examined.
-  EXPECT_EQ(scopes.suggest("f1x000"), "f1x0000");
+  scopes.add("firebolt");
+  // The newest name of the right length is found among the first read; the
+  // oldest, behind the bound, is not.
+  EXPECT_EQ(scopes.suggest("firebilt"), "firebolt");
+  EXPECT_EQ(scopes.suggest("fireballl"), "");
+  scopes.closeScope();
+  EXPECT_EQ(scopes.suggest("fireballl"), "fireball");
 }
 
 }  // namespace
