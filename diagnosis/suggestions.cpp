@@ -154,14 +154,13 @@ std::string NameScopes::suggest(std::string_view name) const {
       if (bucket == buckets_.end()) continue;
       const std::vector<uint32_t>& indexes = bucket->second;
       std::size_t examined = 0;
-      for (auto it = indexes.rbegin(); it != indexes.rend() && examined < kMaxExamined; ++it) {
+      for (auto it = indexes.rbegin(); it != indexes.rend() && examined++ < kMaxExamined; ++it) {
         const Entry& entry = entries_[*it];
         // An entry filed under both letters was met in the first one's bucket.
         if (l == 1 && std::find(entry.keys, entry.keys + entry.keyCount, firstKey) !=
                           entry.keys + entry.keyCount) {
           continue;
         }
-        ++examined;
         // A name that is visible needs no suggestion.
         if (entry.name == name) return {};
         if (std::popcount(present ^ entry.present) > 2 * limit) continue;
