@@ -120,6 +120,10 @@ class Explainer {
   const NameCollector& names_;
 };
 
+// The message's detail comes from the first case that fits it, as the cases
+// are tried in order below; the error then stays at the compiler's token unless
+// the case is a missing ";", which belongs after the token before it, or the
+// error was found at the end of the text, which has no token of its own.
 Error Explainer::explain(const Found& found,
                          const std::optional<SourceLocation>& tokenBefore) const {
   const std::string& message = found.report.message;
