@@ -256,7 +256,10 @@ std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first
   for (std::size_t i = 0; i < found.size(); ++i) {
     errors.push_back(explainer.explain(found[i], facts.tokenBefore[i]));
   }
-  std::stable_sort(errors.begin(), errors.end(),
+  // The first error is the one that SolvaneCompile reports; the rest follow in
+  // text order, where a function never defined stands at its first call, which
+  // may come before the first error.
+  std::stable_sort(errors.begin() + 1, errors.end(),
                    [](const Error& a, const Error& b) { return before(a.location, b.location); });
   return errors;
 }

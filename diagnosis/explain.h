@@ -17,10 +17,11 @@ namespace solvane::diagnosis {
 // The default of --max-errors; 0 means no limit.
 inline constexpr int kDefaultMaxErrors = 20;
 
-// The errors of `bytes`, in text order, at most `maxErrors` of them unless it is
-// 0. `first` is the error that the compilation as SolvaneCompile runs it found:
-// the first error's message starts with its text, and it stands for the whole
-// report should the second compilation find none.
+// The errors of `bytes`, at most `maxErrors` of them unless it is 0: first the
+// one that SolvaneCompile reports, then the others in text order. `first` is
+// that error as the compilation as SolvaneCompile runs it found it: the first
+// error's message starts with its text, and it stands for the whole report
+// should the second compilation find none.
 std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first, int maxErrors);
 
 // The compiler's error alone, as it reported it.

@@ -299,16 +299,18 @@ TEST(Recovery, ReportsEveryFunctionNeverDefinedAtItsFirstCall) {
       "$FUNC p();\n$FUNC q();\n$FUNC a() {\n  q();\n  p();\n} a;\n$FUNC b() {\n  $SAY(x);\n} b;\n";
   const Compiled compiled = explained(source);
   ASSERT_EQ(compiled.errors.size(), 3u);
-  EXPECT_EQ(compiled.errors[0].message, "Function 'q' was called but never defined");
-  EXPECT_EQ(compiled.errors[0].location.line, 4);
-  EXPECT_EQ(compiled.errors[1].message, "Function 'p' was called but never defined");
-  EXPECT_EQ(compiled.errors[1].location.line, 5);
-  EXPECT_EQ(compiled.errors[2].location.line, 8);
+  // SolvaneCompile's error comes first, though the calls stand before it.
+  EXPECT_EQ(compiled.errors[0].message, "Undefined symbol in expression term: 'x'");
+  EXPECT_EQ(compiled.errors[0].location.line, 8);
+  EXPECT_EQ(compiled.errors[1].message, "Function 'q' was called but never defined");
+  EXPECT_EQ(compiled.errors[1].location.line, 4);
+  EXPECT_EQ(compiled.errors[2].message, "Function 'p' was called but never defined");
+  EXPECT_EQ(compiled.errors[2].location.line, 5);
   // The limit counts in the order the errors are found: b's, then q's.
   const Compiled limited = explained(source, 2);
   ASSERT_EQ(limited.errors.size(), 2u);
-  EXPECT_EQ(limited.errors[0].location.line, 4);
-  EXPECT_EQ(limited.errors[1].location.line, 8);
+  EXPECT_EQ(limited.errors[0].location.line, 8);
+  EXPECT_EQ(limited.errors[1].location.line, 4);
 }
 
 TEST(SuggestionSearch, LooksAtABoundedNumberOfNamesNearestFirst) {

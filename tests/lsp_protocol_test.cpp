@@ -325,12 +325,13 @@ TEST_F(LspSession, ReportsEveryBrokenDeclarationWithItsNotes) {
                               "$FUNC c() {\n  $SAY(\"c\" +);\n");
   const json& list = published["diagnostics"];
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0]["message"], "Function 'h' was called but never defined");
-  EXPECT_EQ(list[0]["range"], range(2, 2, 3));
-  EXPECT_EQ(list[0]["relatedInformation"][0]["location"]["range"], range(0, 6, 7));
-  EXPECT_EQ(list[1]["message"],
+  // The error that SolvaneCompile reports comes first, then the others in text order.
+  EXPECT_EQ(list[0]["message"],
             "Undefined name '$say' at start of statement: did you mean '$SAY'?");
-  EXPECT_EQ(list[1]["range"], range(5, 2, 6));
+  EXPECT_EQ(list[0]["range"], range(5, 2, 6));
+  EXPECT_EQ(list[1]["message"], "Function 'h' was called but never defined");
+  EXPECT_EQ(list[1]["range"], range(2, 2, 3));
+  EXPECT_EQ(list[1]["relatedInformation"][0]["location"]["range"], range(0, 6, 7));
   EXPECT_EQ(list[2]["message"], "Unrecognized syntax for a term in an expression: found ')'");
   EXPECT_EQ(list[2]["range"], range(8, 12, 13));
   EXPECT_EQ(list[2]["relatedInformation"][0]["message"], "in the arguments of `$SAY`");
