@@ -1,4 +1,5 @@
-# varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>])
+# varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>]
+#                   [WARNINGS_AS_ERRORS] [WARNINGS <flag>...])
 #
 # Compiles each VARNO script into a module with `varno build`. A script at
 # <folder>/<name>.varno below the current source folder becomes <folder>/<name>.mod
@@ -8,13 +9,18 @@
 # again only when it or the compiler has changed; an error fails the build with
 # the lines "FILE:LINE:COL: error: MESSAGE" that editors and CI read.
 #
+# Warnings are printed as "FILE:LINE:COL: warning: MESSAGE [-WNAME]". WARNINGS
+# passes its flags (-Wall, -WNAME, -Wno-NAME, -Werror=NAME, -w) to every build;
+# WARNINGS_AS_ERRORS makes every warning fail the build, as -Werror does.
+#
 # `cmake --install` installs the modules, keeping their folders, below
 # DESTINATION, by default <datadir>/<project name> (share/<project name>), where
 # a package's data for every machine belongs: modules are the same on all.
 include_guard(GLOBAL)
 
 function(varno_add_modules target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS" "DESTINATION" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS;WARNINGS_AS_ERRORS" "DESTINATION"
+    "SOURCES;WARNINGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "varno_add_modules: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -27,6 +33,11 @@ function(varno_add_modules target)
     else()
       set(arg_DESTINATION "share/${PROJECT_NAME}")
     endif()
+  endif()
+
+  set(warning_args ${arg_WARNINGS})
+  if(arg_WARNINGS_AS_ERRORS)
+    list(APPEND warning_args -Werror)
   endif()
 
   set(products)
@@ -52,6 +63,7 @@ function(varno_add_modules target)
     file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/${folder}")
     add_custom_command(OUTPUT ${outputs}
       COMMAND SolvaneCompile::varno build "${source}" -o "${stem}.mod" ${listing_args}
+        ${warning_args}
       MAIN_DEPENDENCY "${source}"
       DEPENDS "$<TARGET_FILE:SolvaneCompile::varno>"
       COMMENT "Compiling VARNO script ${relative}"

@@ -5,7 +5,7 @@
 
 #include "compiler/messages.h"
 #include "compiler/parser.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/catalogue.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
@@ -113,8 +113,8 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first, int&
   return refuseTypedArgument(requiredType, message, code);
 }
 
-// Cold and apart from the argument's compilation, so that an argument that
-// compiles builds no text and saves no registers for one.
+// Apart from the argument's compilation, so that an argument that compiles
+// builds none of the texts of the refusal.
 int Parser::refuseTypedArgument(uint8_t requiredType, std::string_view message, int code) {
   source_.reportError(msg::kTypedParameter, 0);
   source_.reportError(msg::typeRequirement(requiredType), 0);

@@ -8,7 +8,7 @@
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
 #include "program/constant_pool.h"

@@ -10,7 +10,7 @@
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/parser.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/catalogue.h"
 #include "program/code_buffer.h"
 #include "program/code_words.h"
@@ -75,8 +75,7 @@ int afterTerm(int token) {
 // The caller has read the expression's first token, `first`. The token after
 // each term is read at once, as it is most often an operator; the one that ends
 // the expression is handed to the caller in `end`. Every term goes through the term
-// functions below, which do less than a call costs, so they are flattened into
-// this loop.
+// functions below, which are small, so they are flattened into this loop.
 [[gnu::flatten]] int Parser::compileExpression(int first, int& end) {
   // The operators waiting for their right operands, with their precedences and
   // code words. Room for 20; with the table above at most 9 are ever stacked.
@@ -143,10 +142,11 @@ int Parser::compileAtomicElement(int token) {
     case TK_STRING:
       compileStringLiterals();
       break;
-    case TK_NUMBER:
-      emitNumber(source_.numberValue());
-      if (recorder_ != nullptr) recordNumber();
+    case TK_NUMBER: {
+      const Constant constant = emitNumber(source_.numberValue());
+      if (recorder_ != nullptr) recordNumber(constant.index);
       break;
+    }
     case TK_NAME:
       if (int code = compileNameTerm()) return code;
       break;
@@ -168,19 +168,20 @@ int Parser::compileAtomicElement(int token) {
 // read last is copied before the look-ahead for another literal replaces it.
 void Parser::compileStringLiterals() {
   if (source_.nextCannotBeString()) {
-    emitConstant(source_.tokenText());
-    if (recorder_ != nullptr) recordLiteral(source_.tokenText(), true);
+    const Constant constant = emitConstant(source_.tokenText());
+    if (recorder_ != nullptr) recordLiteral(constant.index);
     return;
   }
   // A look-ahead that finds no literal leaves the location at the token after,
   // so the literal is recorded as each part is read.
   joinedLiterals_ = source_.tokenText();
-  if (recorder_ != nullptr) recordLiteral(joinedLiterals_, true);
+  if (recorder_ != nullptr) recordLiteral(-1);
   while (accept(TK_STRING)) {
     joinedLiterals_ += source_.tokenText();
-    if (recorder_ != nullptr) recordLiteral(joinedLiterals_, false);
+    if (recorder_ != nullptr) recordLiteralPart();
   }
-  emitConstant(joinedLiterals_);
+  const Constant constant = emitConstant(joinedLiterals_);
+  if (recorder_ != nullptr) values_.back().constant = constant.index;
 }
 
 // A name as a term: a variable, a call, or the literals true and false where no
@@ -215,16 +216,18 @@ int Parser::compileNameTerm() {
   return 0;
 }
 
-void Parser::emitConstant(std::string_view text) {
-  pool_.emitFetchConstant(pool_.addConstant(text), code_);
+Constant Parser::emitConstant(std::string_view text) {
+  const Constant constant = pool_.addConstant(text);
+  pool_.emitFetchConstant(constant, code_);
+  return constant;
 }
 
 // The constant of a number is its value in decimal, with a "-" when negative.
 // A small number met before takes the slot it was given then.
-void Parser::emitNumber(int32_t value) {
+Constant Parser::emitNumber(int32_t value) {
   if (const Constant* known = numbers_.find(value)) {
     pool_.emitFetchConstant(*known, code_);
-    return;
+    return *known;
   }
   std::array<char, std::numeric_limits<int32_t>::digits10 + 2> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
@@ -232,6 +235,7 @@ void Parser::emitNumber(int32_t value) {
       std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
   numbers_.remember(value, constant);
   pool_.emitFetchConstant(constant, code_);
+  return constant;
 }
 
 }  // namespace solvane

@@ -18,7 +18,7 @@
 #include "compiler/recorder.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/counted_text.h"
 #include "program/symbol_table.h"
 
@@ -101,8 +101,9 @@ class Parser {
   int compileAtomicElement(int token);
   int compileNameTerm();
   void compileStringLiterals();
-  void emitConstant(std::string_view text);
-  void emitNumber(int32_t value);
+  // Each hands back the constant's slot.
+  Constant emitConstant(std::string_view text);
+  Constant emitNumber(int32_t value);
 
   // Calls and parameters (calls.cpp).
   int compileFunctionCall(Definition& function);
@@ -204,8 +205,14 @@ class Parser {
   // A term's value at the token read last: "true" or "false", or the "(" of a
   // parenthesized expression, which takes the kind of the value inside.
   [[gnu::cold, gnu::noinline]] void recordTerm();
-  [[gnu::cold, gnu::noinline]] void recordLiteral(std::string_view text, bool firstPart);
-  [[gnu::cold, gnu::noinline]] void recordNumber();
+  // A literal with its constant's text; the parts of adjacent literals after
+  // the first extend it.
+  [[gnu::cold, gnu::noinline]] void recordLiteral(int32_t constant);
+  [[gnu::cold, gnu::noinline]] void recordLiteralPart();
+  [[gnu::cold, gnu::noinline]] void recordNumber(int32_t constant);
+  // A value's text is looked up in the pool as it is told, since the pool's
+  // storage moves as it grows.
+  const Value& withText(Value& value) const;
   [[gnu::cold, gnu::noinline]] void recordParenthesized();
   [[gnu::cold, gnu::noinline]] void recordWrite(const Definition& variable, bool numeric);
   [[gnu::cold, gnu::noinline]] void recordCall(const Definition& function);

@@ -42,11 +42,14 @@ enum class ValueKind : uint8_t { Other, Literal, Number, NumericResult };
 
 // A value that an expression computes: an operand, an argument, an assigned or
 // tested value. `text` is a literal's text (adjacent literals joined) or a
-// number's constant text, its value in decimal; empty otherwise.
+// number's constant text, its value in decimal, valid during the call that
+// tells it; empty otherwise. `constant` is then the text's slot in the
+// constant pool, else -1.
 struct Value {
   SourceSpan span;
   ValueKind kind = ValueKind::Other;
-  std::string text;
+  std::string_view text;
+  int32_t constant = -1;
 };
 
 // A function declaration, told as soon as its name is read: `publicKeyword` is
@@ -94,6 +97,9 @@ class Recorder : public CommentListener {
   // Names: a name resolved to `definition`, and of the variables, each read and
   // each assignment ("=#" is `numeric`) with the value assigned.
   virtual void resolvedName(const Definition& /*definition*/, const SourceLocation& /*name*/) {}
+  // A name resolved as above that was written with qualifiers, such as "f@g".
+  virtual void resolvedQualifiedName(const Definition& /*definition*/, std::string_view /*written*/,
+                                     const SourceLocation& /*name*/) {}
   virtual void readVariable(const Definition& /*variable*/, const SourceLocation& /*name*/) {}
   virtual void wroteVariable(const Definition& /*variable*/, const SourceLocation& /*name*/,
                              const Value& /*value*/, bool /*numeric*/) {}

@@ -7,8 +7,9 @@
 #include "compiler/keywords.h"
 #include "compiler/parser.h"
 #include "compiler/recorder.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "program/code_buffer.h"
+#include "program/name_table.h"
 #include "program/symbol_table.h"
 
 namespace solvane {
@@ -43,6 +44,12 @@ void Parser::setRecorder(Recorder* recorder) {
 void Parser::recordResolved(const Definition& definition, bool inTerm) {
   const SourceLocation name = source_.tokenLocation();
   recorder_->resolvedName(definition, name);
+  // A qualified name is longer than the name of what it names.
+  if (const std::string_view written = source_.tokenText();
+      written.size() > definition.name.size() &&
+      written.find(kQualifierSeparator) != std::string_view::npos) {
+    recorder_->resolvedQualifiedName(definition, written, name);
+  }
   if (inTerm && definition.isFrameVariable) recorder_->readVariable(definition, name);
   values_.push_back({{name, name}, ValueKind::Other, {}});
 }
@@ -73,7 +80,7 @@ void Parser::recordLabelStart() {
 }
 
 void Parser::recordLabel(std::string_view keyword, bool hasValue) {
-  recorder_->labelled(keyword, recordedStart_, hasValue ? &values_.back() : nullptr,
+  recorder_->labelled(keyword, recordedStart_, hasValue ? &withText(values_.back()) : nullptr,
                       recordedAddress_);
   if (hasValue) values_.pop_back();
 }
@@ -132,10 +139,10 @@ void Parser::recordOperatorApplied() {
   Value result;
   result.span.last = right.span.last;
   if (op.prefix) {
-    recorder_->appliedOperator(op.token, op.where, nullptr, right);
+    recorder_->appliedOperator(op.token, op.where, nullptr, withText(right));
     result.span.first = op.where;
   } else {
-    recorder_->appliedOperator(op.token, op.where, &values_.back(), right);
+    recorder_->appliedOperator(op.token, op.where, &withText(values_.back()), withText(right));
     result.span.first = values_.back().span.first;
     values_.pop_back();
   }
@@ -148,23 +155,23 @@ void Parser::recordTerm() {
   values_.push_back({{here, here}, ValueKind::Other, {}});
 }
 
-// Adjacent literals are one: the first part is recorded as a term, and each
-// part after it extends it.
-void Parser::recordLiteral(std::string_view text, bool firstPart) {
-  const SourceLocation part = source_.tokenLocation();
-  if (firstPart) {
-    values_.push_back({{part, part}, ValueKind::Literal, std::string(text)});
-    return;
-  }
-  Value& literal = values_.back();
-  literal.span.last = part;
-  literal.text = text;
+void Parser::recordLiteral(int32_t constant) {
+  const SourceLocation here = source_.tokenLocation();
+  values_.push_back({{here, here}, ValueKind::Literal, {}, constant});
 }
 
-void Parser::recordNumber() {
-  recordTerm();
-  values_.back().kind = ValueKind::Number;
-  values_.back().text = std::to_string(source_.numberValue());
+void Parser::recordLiteralPart() {
+  values_.back().span.last = source_.tokenLocation();
+}
+
+void Parser::recordNumber(int32_t constant) {
+  const SourceLocation here = source_.tokenLocation();
+  values_.push_back({{here, here}, ValueKind::Number, {}, constant});
+}
+
+const Value& Parser::withText(Value& value) const {
+  if (value.constant >= 0) value.text = pool_.constantText(static_cast<uint32_t>(value.constant));
+  return value;
 }
 
 // The "(" stands below the value of the expression inside, which takes its place.
@@ -174,14 +181,14 @@ void Parser::recordParenthesized() {
   Value& parenthesized = values_.back();
   parenthesized.span.last = source_.tokenLocation();
   parenthesized.kind = inside.kind;
-  parenthesized.text = std::move(inside.text);
+  parenthesized.constant = inside.constant;
 }
 
 // The target's name stands below the value assigned.
 void Parser::recordWrite(const Definition& variable, bool numeric) {
-  const Value value = std::move(values_.back());
+  Value value = std::move(values_.back());
   values_.pop_back();
-  recorder_->wroteVariable(variable, values_.back().span.first, value, numeric);
+  recorder_->wroteVariable(variable, values_.back().span.first, withText(value), numeric);
   values_.pop_back();
 }
 
@@ -190,6 +197,7 @@ void Parser::recordWrite(const Definition& variable, bool numeric) {
 void Parser::recordCall(const Definition& function) {
   const auto arguments = values_.end() - function.countParameters();
   Value& call = *(arguments - 1);
+  for (auto argument = arguments; argument != values_.end(); ++argument) withText(*argument);
   recorder_->calledFunction(function, call.span.first,
                             std::span<const Value>(arguments, values_.end()));
   values_.erase(arguments, values_.end());

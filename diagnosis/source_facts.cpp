@@ -4,7 +4,7 @@
 
 #include "driver/line_reader.h"
 #include "lexer/input_source.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 
 namespace solvane::diagnosis {
 

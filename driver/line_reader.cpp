@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/platform.h"
@@ -11,6 +12,8 @@ namespace solvane {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
+// The smallest block, which holds several chunks of the longest.
+constexpr std::size_t kSmallestBlock = 1 << 12;
 constexpr std::size_t kChunkLimit = SourceLineReader::kLineBufferSize - 1;
 constexpr std::size_t kNone = std::string::npos;
 constexpr const char* kCannotReadInput = "Cannot read input file %s\n";
@@ -21,11 +24,23 @@ std::size_t findIn(const char* text, std::size_t from, std::size_t to, char byte
   return found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - text);
 }
 
+// A file shorter than a block is read in one block of its size and one byte
+// more, so that the first read already tells the end: a small script then
+// takes the memory it needs, not a whole block.
+std::size_t blockSizeFor(std::FILE* file) {
+  const std::optional<uint64_t> size = platform::regularFileSize(file);
+  if (!size || *size >= kBlockSize) return kBlockSize;
+  return std::max(static_cast<std::size_t>(*size) + 1, kSmallestBlock);
+}
+
 }  // namespace
 
 // One byte more than a block, for the 0 after the last chunk.
 SourceLineReader::SourceLineReader(std::FILE* file)
-    : file_(file), buffer_(kBlockSize + 1, '\0'), fileEnded_(false) {}
+    : file_(file),
+      blockSize_(blockSizeFor(file)),
+      buffer_(blockSize_ + 1, '\0'),
+      fileEnded_(false) {}
 
 // The string's own terminator is the byte after the last chunk.
 SourceLineReader::SourceLineReader(std::string text)
@@ -43,9 +58,9 @@ void SourceLineReader::readMore() {
   settled_ -= blockEnd_;
   end_ = kept;
   blockStart_ = chunkStart_ = blockEnd_ = 0;
-  const std::size_t got = std::fread(buffer_.data() + kept, 1, kBlockSize - kept, file_);
+  const std::size_t got = std::fread(buffer_.data() + kept, 1, blockSize_ - kept, file_);
   end_ += got;
-  if (got < kBlockSize - kept) {
+  if (got < blockSize_ - kept) {
     fileEnded_ = true;
     readError_ = std::ferror(file_) != 0;
   }

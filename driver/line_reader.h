@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "lexer/chunk_reader.h"
+#include "lexer/line_reader.h"
 
 namespace solvane {
 
@@ -65,6 +65,7 @@ class SourceLineReader final : public ChunkBlockReader {
   bool allThere() const { return fileEnded_ && !readError_; }
 
   std::FILE* file_ = nullptr;
+  std::size_t blockSize_ = 0;  // the most bytes a read of the file asks for
   std::string buffer_;
   std::size_t blockStart_ = 0;
   std::size_t chunkStart_ = 0;

@@ -1,10 +1,9 @@
-// The search for the first byte of a class, such as the bytes that end a
-// literal's plain run, 16 bytes at a time. A loop over one byte at a time ends
-// each literal with a branch that the processor mispredicts, as the lengths
-// vary from one literal to the next, and a call of the C library's scan costs
-// more than the run itself for the short literals of a script; a test of 16
-// bytes ends most of them in one step. Each of the class's ranges becomes one
-// comparison, which the compiler turns into vector instructions.
+// The runs of a block that the tokenizer passes over whole: up to the first
+// byte of a class, such as the bytes that end a string literal's plain run (its
+// closing quote, an escape, a line end and the 0 that ends the block), and over
+// the spaces of a line's indentation. Literals and indentation are most of a
+// script's bytes outside names, so each run is tested several bytes at once;
+// tests/bench/NOTES.md tells why it is done so.
 #pragma once
 
 #include <array>
@@ -54,10 +53,9 @@ inline Bytes loadTail(const char* at, const char* end) {
   return bytes;
 }
 
-// Bit k is the top bit of byte k of `marked`, counted from the lowest. The
-// processor's own instruction for it, where it has one, takes one step where the
-// multiplication takes a dozen; the multiplication moves each byte's top bit to
-// its place in the highest byte of a half, and no two of them meet.
+// Bit k is the top bit of byte k of `marked`, counted from the lowest. Without
+// the target's own gathering of them, a multiplication moves each byte's top
+// bit to its place in the highest byte of a half, and no two of them meet.
 inline unsigned topBits(Bytes marked) {
 #if defined(__SSE2__)
   return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marked)));
@@ -83,17 +81,16 @@ const char* findByteIn(const char* at, const char* end) {
     } else {
       bytes = loadTail(at, end);
     }
-    // One bit a byte, from the top bit of each, so that one branch tells
-    // whether any byte was found and none where in the 16 it stands.
+    // One bit a byte: the lowest bit set is the first byte found.
     const unsigned found = topBits(inRanges<Ranges>(bytes));
     if (found != 0) return at + std::countr_zero(found);
   }
 }
 
 // The first byte from `at` on that is no space. A line's indentation is the
-// common run of them, mostly 2 to 10 long, so 8 are passed over in one step
-// where the block holds them: a step a byte costs a branch on each. The 0 at
-// the block's `end` may be read, as it is no space, but no byte after it.
+// common run of them, mostly 2 to 10 long, so 8 are tested at once where the
+// block holds them. The 0 at the block's `end` may be read, as it is no space,
+// but no byte after it.
 inline const char* skipSpaces(const char* at, const char* end) {
   static_assert(std::endian::native == std::endian::little);
   constexpr uint64_t kSpaces = 0x2020202020202020;

@@ -13,8 +13,10 @@ class CommentListener {
  public:
   virtual ~CommentListener() = default;
   // A comment from its "//" to the end of its line, the line end left out;
-  // the location spans it. The text is valid only during the call.
-  virtual void comment(const SourceLocation& /*where*/, std::string_view /*text*/) {}
+  // the location spans it, and `startsLine` says that nothing but white space
+  // stands before it on its line. The text is valid only during the call.
+  virtual void comment(const SourceLocation& /*where*/, std::string_view /*text*/,
+                       bool /*startsLine*/) {}
 };
 
 }  // namespace solvane

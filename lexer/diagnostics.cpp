@@ -1,51 +1,36 @@
-// Every diagnostic passes through reportError. A primary error is followed by
-// its location block; each compile function that passes a failure on adds one
-// context line. After twelve reports only dots are printed, which keeps a long
-// chain of context lines short. Each report is also kept in full, so that the
-// whole of it can be handed on as one structured Diagnostic.
+#include "lexer/diagnostics.h"
+
 #include <algorithm>
 #include <string>
 
-#include "lexer/diagnostics.h"
-#include "lexer/input_source.h"
-
 namespace solvane {
 
-void InputSource::reportError(std::string_view messageText, int contextFlag) {
+void Diagnostics::report(const MessageSink& sink, std::string_view text, bool primary,
+                         const Place& place) {
   using namespace diagnostics;
-  reports_.push_back({std::string(messageText), contextFlag != 0, tokenLocation()});
-  ++messageCount_;
-  const auto send = [this](const std::string& line) {
-    if (messageSink) messageSink(line.c_str());
+  reports_.push_back({std::string(text), primary, place.location});
+  const auto send = [&sink](const std::string& line) {
+    if (sink) sink(line.c_str());
   };
-  if (messageCount_ > kFullReports) {
+  if (reports_.size() > kFullReports) {
     send(kSuppressed);
     return;
   }
   // The message is text, never a format: a "%" in it prints as it is.
-  std::string text = contextFlag != 0 ? kPrimaryPrefix : "";
-  text.append(messageText);
-  send(text);
-  if (contextFlag == 0) return;
+  std::string line = primary ? kPrimaryPrefix : "";
+  line.append(text);
+  send(line);
+  if (!primary) return;
   send(kErrorIn);
   send(kMainProgram);
-  send(kLineNumber + std::to_string(lineNumber_) + "\n");
-  send(std::string(kLastToken).append(tokenText_).append("'\n"));
-  send(kLineParsed + chunkShown() + "'\n");
+  send(kLineNumber + std::to_string(place.lineNumber) + "\n");
+  send(std::string(kLastToken).append(place.tokenText).append("'\n"));
+  send(kLineParsed + place.chunk + "'\n");
 }
 
-// Printed as a C string, as it always was: a chunk that opens with a NUL byte
-// shows as empty.
-std::string InputSource::chunkShown() const {
-  if (readerEnded_) return diagnostics::kNoLine;
-  if (!blockInHand_) return "";
-  const int64_t seen = std::max(lookedAt_ - block_, cursor_ - block_ - 1);
-  const std::string_view chunk =
-      lineReader_.chunkAt(static_cast<std::size_t>(std::max<int64_t>(seen, 0)));
-  return std::string(chunk.substr(0, chunk.find('\0')));
-}
-
-std::optional<Diagnostic> InputSource::structuredError() const {
+// The error is the first primary report, or the first report where there is
+// none; every other report is a note.
+std::optional<Diagnostic> Diagnostics::structured() const {
   if (reports_.empty()) return std::nullopt;
   auto error = std::find_if(reports_.begin(), reports_.end(),
                             [](const Report& report) { return report.primary; });

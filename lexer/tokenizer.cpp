@@ -2,8 +2,6 @@
 // comments, getToken adds the one-token pushback, nextToken also swallows
 // directives and applies "#PUBLIC". The first character of a token says by one
 // table what it begins.
-#include "lexer/tokenizer.h"
-
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
 #include "lexer/input_source.h"
+#include "lexer/token_codes.h"
 #include "platform/platform.h"
 
 namespace solvane {
@@ -19,6 +18,7 @@ namespace solvane {
 namespace {
 
 constexpr const char* kBackspaceError = "Internal error in backspaceToken";
+constexpr const char* kNoInput = "No input specified";
 
 // A token of one character, or of two when `second` follows it.
 struct Pairing {
@@ -130,6 +130,23 @@ constexpr std::array<Start, 256> kStarts = makeStarts();
 
 }  // namespace
 
+void InputSource::initSource(LineReader reader, MessageSink sink) {
+  startReading(std::move(reader));
+  messageSink = std::move(sink);
+  pushedToken_ = 0;
+  lastToken_ = 0;
+  diagnostics_.clear();
+}
+
+void InputSource::reportError(std::string_view messageText, int contextFlag) {
+  diagnostics_.report(messageSink, messageText, contextFlag != 0,
+                      {tokenLocation(), lineNumber_, tokenText_, chunkShown()});
+}
+
+void InputSource::reportNoInput() {
+  reportError(kNoInput, 0);
+}
+
 // Passes over the white space from `at` on in the current block, counting its
 // newlines, and returns the byte after it. The indentation after a newline is
 // passed over in one step.
@@ -192,16 +209,12 @@ SourceLocation InputSource::tokenLocation() const {
 }
 
 // Recognises the next token from characters. The common tokens are taken
-// here or by a function that ends the scan, with no call that returns here, so
-// that this stays a short path; comments and directives are passed over by
-// scanRareToken, and with `passDirectives` also directives, whose "#PUBLIC" is
-// applied.
+// here or by the function for their kind, which ends the scan; comments are
+// passed over by scanRareToken, and with `passDirectives` also directives,
+// whose "#PUBLIC" is applied.
 int InputSource::scanToken(bool passDirectives) {
-  // Most tokens follow another after no space or one. The one is passed over
-  // by a branch: predicted, it lets the processor read on at once, where a
-  // step without a branch would make every token wait for the byte before it.
-  // Only a longer run, such as a line end and the indentation after it, needs
-  // the loop.
+  // Most tokens follow another after no space or one; only a longer run,
+  // such as a line end and the indentation after it, needs the loop.
   const char* at = cursor_;
   if (*at == ' ') ++at;
   if (kStarts[static_cast<unsigned char>(*at)] == Start::kSpace) at = skipSpaceRun(at);
@@ -275,18 +288,21 @@ void InputSource::passComment() {
 }
 
 // The comment's text may run through several blocks, so it is gathered first.
+// The comment begins its line when the token before it, whose end is still
+// held, ended before the line began (the source's start counts as such).
 void InputSource::passCommentToListener() {
   const int32_t line = tokenLine();
   const int64_t column = tokenColumn();
+  const bool startsLine = tokenEnd_ <= lineStart_;
   std::string text = "//";
   readWhile([](unsigned char byte) { return byte != '\n' && byte != 0; },
             [&text](const char* start, const char* end) { text.append(start, end); });
   const int64_t end = column + static_cast<int64_t>(text.size());
-  comments_->comment({line, column, end}, text);
+  comments_->comment({line, column, end}, text, startsLine);
 }
 
-// A name that lies in one block, as most do, is taken in one run without a
-// call.
+// A name that lies in one block, as most do, is taken in one run; one that
+// runs into the next block goes on in scanNameAcrossBlocks.
 int InputSource::scanName(const char* at) {
   tokenStart_ = positionOf(at);
   const char* end = at + 1;
@@ -321,7 +337,8 @@ int InputSource::scanStringToken(const char* at) {
 }
 
 // An operator whose next byte is none that needs care lies in the block and
-// has at most two characters, so it is taken here without a call.
+// has at most two characters, so it is taken here; scanOperator takes the
+// comparisons, which may have three, and an operator at the end of a block.
 int InputSource::scanOperatorToken(const char* at) {
   startToken(at);
   const unsigned char first = static_cast<unsigned char>(*at);

@@ -4,9 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "compiler/recorder_pair.h"
 #include "diagnosis/explain.h"
 #include "lsp/index_builder.h"
 #include "platform/platform.h"
+#include "warnings/finder.h"
 
 namespace solvane::lsp {
 
@@ -51,11 +53,16 @@ void Analysis::compileText(const CompileFunction& compile) {
     const FatalExitsThrow guard;
     auto compilation = std::make_unique<Compilation>();
     IndexBuilder builder(lines_);
-    compilation->parser.setRecorder(&builder);
+    const warnings::WarningSettings settings;
+    warnings::WarningFinder finder(settings);
+    RecorderPair recorders(builder, finder);
+    compilation->parser.setRecorder(&recorders);
     error_ = compile(*compilation, text_);
     index_ = builder.finish();
     if (error_) {
       errors_ = diagnosis::explainErrors(text_, *error_, diagnosis::kDefaultMaxErrors);
+    } else {
+      warnings_ = finder.finish({}).warnings;
     }
   } catch (const CompilerExit& exit) {
     errors_.clear();

@@ -17,6 +17,7 @@
 #include "lexer/location.h"
 #include "lsp/document_index.h"
 #include "lsp/text_positions.h"
+#include "warnings/warning.h"
 
 namespace solvane::lsp {
 
@@ -41,6 +42,10 @@ class Analysis {
   const TextLines& lines() const { return lines_; }
   const DocumentIndex& index() const { return index_; }
   const std::optional<Diagnostic>& error() const { return error_; }
+  // The warnings of a text that compiled, in line and column order; the
+  // server reports those that are on by default, unset-key aside, as it needs
+  // every script of a game.
+  const std::vector<warnings::Warning>& warnings() const { return warnings_; }
   bool compiled() const { return !error_; }
   // The errors reported for the text: those of every broken declaration, with
   // their details and notes, the first of them at error(); empty when it
@@ -57,6 +62,7 @@ class Analysis {
   DocumentIndex index_;
   std::optional<Diagnostic> error_;
   std::vector<diagnosis::Error> errors_;
+  std::vector<warnings::Warning> warnings_;
   Span errorSpan_;
 };
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "compiler/keywords.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "lsp/describe.h"
 #include "lsp/features.h"
 #include "program/name_table.h"

@@ -5,6 +5,7 @@ namespace solvane::lsp {
 namespace {
 
 constexpr int kSeverityError = 1;
+constexpr int kSeverityWarning = 2;
 constexpr std::string_view kSource = "varno";
 
 }  // namespace
@@ -35,6 +36,13 @@ nlohmann::json diagnostics(const Document& document, const std::string& uri) {
                                  {"message", error.message}};
     if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
     list.push_back(std::move(diagnostic));
+  }
+  for (const warnings::Warning& warning : analysis.warnings()) {
+    list.push_back({{"range", rangeOf(warning.location)},
+                    {"severity", kSeverityWarning},
+                    {"source", kSource},
+                    {"code", warnings::nameOf(warning.kind)},
+                    {"message", warning.message}});
   }
   return {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(list)}};
 }

@@ -25,5 +25,7 @@ nlohmann::json definition(const Document& document, const Position& position,
                           const std::string& uri);
 // The DocumentSymbol tree of the functions.
 nlohmann::json documentSymbols(const Document& document);
+// The CodeActions for the warnings whose ranges meet `range`.
+nlohmann::json codeActions(const Document& document, const std::string& uri, const Range& range);
 
 }  // namespace solvane::lsp

@@ -118,6 +118,7 @@ const Server::Handler Server::kHandlers[] = {
     {"textDocument/completion", &Server::completion, nullptr},
     {"textDocument/definition", &Server::definition, nullptr},
     {"textDocument/documentSymbol", &Server::documentSymbol, nullptr},
+    {"textDocument/codeAction", &Server::codeAction, nullptr},
     {"initialized", nullptr, &Server::initialized},
     {"exit", nullptr, &Server::exit},
     {"textDocument/didOpen", nullptr, &Server::didOpen},
@@ -247,7 +248,8 @@ json Server::initialize(const json&) {
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {"$", "@"}}}},
             {"definitionProvider", true},
-            {"documentSymbolProvider", true}}},
+            {"documentSymbolProvider", true},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
           {"serverInfo", {{"name", "varno"}, {"version", options_.version}}}};
 }
 
@@ -283,6 +285,12 @@ json Server::definition(const json& params) {
 
 json Server::documentSymbol(const json& params) {
   return documentSymbols(openDocument(params));
+}
+
+json Server::codeAction(const json& params) {
+  const json& range = member(params, "range");
+  return codeActions(openDocument(params), uriOf(params),
+                     {positionValue(member(range, "start")), positionValue(member(range, "end"))});
 }
 
 void Server::publishDiagnostics(const std::string& uri, const Document& document) {

@@ -53,6 +53,7 @@ class Server {
   nlohmann::json completion(const nlohmann::json& params);
   nlohmann::json definition(const nlohmann::json& params);
   nlohmann::json documentSymbol(const nlohmann::json& params);
+  nlohmann::json codeAction(const nlohmann::json& params);
   // Notifications.
   void initialized(const nlohmann::json& params);
   void exit(const nlohmann::json& params);

@@ -54,6 +54,12 @@ std::optional<FileIdentity> identityOfStream(std::FILE* stream) {
   return identityOf(status);
 }
 
+std::optional<uint64_t> regularFileSize(std::FILE* stream) {
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(status.st_size);
+}
+
 // The device itself, not its name: any node of the null device counts.
 bool isNullDevice(const char* path) {
   struct stat status;

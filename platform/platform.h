@@ -53,6 +53,9 @@ std::optional<FileIdentity> identityOfPath(const char* path);
 std::optional<FileIdentity> identityOfStream(std::FILE* stream);
 // Whether a path names the null device, which keeps nothing written to it.
 bool isNullDevice(const char* path);
+// The size of the regular file an open stream reads; none for a pipe, a device
+// and the like, whose size cannot be told ahead.
+std::optional<uint64_t> regularFileSize(std::FILE* stream);
 
 // Closes a stream and cuts its file to length 0, without allocating, so that a
 // failed run leaves no partial output even when memory has run out. A file that

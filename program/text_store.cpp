@@ -31,6 +31,9 @@ TextStore::Handle TextStore::add(uint32_t tag, std::string_view text) {
 void TextStore::makeRoom(uint64_t bytes) {
   if (bytes > end_ - next_) takeBlocks(bytes);
   ready_ = std::min(end_, next_ + std::max<uint64_t>(bytes, platform::kFreshPagesAhead));
+  // A store that holds less than a stretch serves a small source, whose few
+  // pages come at their first writes for less than readying a stretch costs.
+  if (next_ < platform::kFreshPagesAhead) return;
   const uint64_t offset = next_ & (kBlockBytes - 1);
   platform::takeFreshPages(bases_[next_ >> kBlockShift] + offset, ready_ - next_);
 }

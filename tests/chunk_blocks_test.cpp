@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "lexer/chunk_reader.h"
+#include "lexer/line_reader.h"
 #include "lexer/input_source.h"
 #include "lexer/location.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "lexer_fixture.h"
 
 namespace solvane::test {

@@ -116,7 +116,7 @@ TEST(SarifForm, ReportsSourcesThatCouldNotBeReadAsNotifications) {
   const std::vector<varno::UnreadableSource> unreadable = {
       {"gone.varno", "No such file or directory"}, {"/srv/locked.varno", "Permission denied"}};
   const std::vector<varno::SourceDiagnostic> errors = {kChained};
-  const json log = json::parse(varno::formatSarif(errors, unreadable));
+  const json log = json::parse(varno::formatSarif(errors, {}, unreadable));
   const json& run = log["runs"][0];
   EXPECT_EQ(run["results"].size(), 1u);
   ASSERT_EQ(run["invocations"].size(), 1u);

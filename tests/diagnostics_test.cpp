@@ -7,7 +7,7 @@
 
 #include "diagnostic_printer.h"
 #include "lexer/input_source.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "lexer_fixture.h"
 
 namespace solvane::test {

@@ -529,8 +529,8 @@ TEST_F(DriverTest, RunningOutOfMemoryUnderALimitEndsTheRunCleanly) {
   std::string literal = "$FUNC f() { $SAY(";  // one constant of 16 MiB, joined
   for (int i = 0; i < 16 << 10; ++i) literal += "\"" + std::string(1021, 'x') + "\"\n";
   literal += "); } f;\n";
-  std::string constants = "$FUNC f() {\n";  // 200000 constants
-  for (int i = 0; i < 200000; ++i) constants += "$SAY(\"c" + std::to_string(i) + "\");\n";
+  std::string constants = "$FUNC f() {\n";  // 400000 constants
+  for (int i = 0; i < 400000; ++i) constants += "$SAY(\"c" + std::to_string(i) + "\");\n";
   constants += "} f;\n";
   std::string functions;  // 100000 functions and their scopes
   for (int i = 0; i < 100000; ++i) {

@@ -22,7 +22,7 @@ class InputSourceProbe {
  public:
   static bool atEnd(const InputSource& source) { return source.atEnd_; }
   static std::string chunkShown(const InputSource& source) { return source.chunkShown(); }
-  static int32_t messageCount(const InputSource& source) { return source.messageCount_; }
+  static std::size_t messageCount(const InputSource& source) { return source.diagnostics_.count(); }
 };
 
 class LexerTest : public ::testing::Test {

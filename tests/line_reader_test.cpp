@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -206,6 +207,44 @@ TEST(FileLineReaderTest, ChunksAreThoseOfThePlainRulesAcrossBlocks) {
     EXPECT_EQ(chunksOf(text), expected);
     EXPECT_EQ(fileChunksOf(text), expected);
   }
+}
+
+// A file shorter than the usual block is read in a block of its own size, at
+// least a few chunks long: files of every size near the smallest block and the
+// usual one, with a CR LF pair and a NUL at the last bytes, give the chunks of
+// the plain rules.
+TEST(FileLineReaderTest, FilesOfEverySizeNearTheBlockSizesGiveThePlainChunks) {
+  for (const std::size_t edge : {std::size_t{1} << 12, std::size_t{1} << 16}) {
+    for (std::size_t size = edge - 4; size <= edge + 4; ++size) {
+      SCOPED_TRACE(size);
+      std::string text;
+      while (text.size() < size) text += text.size() % 1200 == 1199 ? '\n' : 'a';
+      text.replace(size - 4, 4, "\r\n\0b"s);
+      EXPECT_EQ(fileChunksOf(text), plainChunks(text));
+    }
+  }
+}
+
+// The size told when the file is opened only sizes the first read: what is
+// appended before the reader gets to it is read as well.
+TEST(FileLineReaderTest, AFileThatGrowsAfterItWasOpenedIsReadToItsEnd) {
+  char path[] = "/tmp/solvane-growing-XXXXXX";
+  const int descriptor = mkstemp(path);
+  ASSERT_GE(descriptor, 0);
+  const std::string start = "$FUNC f() { } f;\n";
+  ASSERT_EQ(write(descriptor, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  std::FILE* file = std::fopen(path, "rb");
+  ASSERT_NE(file, nullptr);
+  SourceLineReader reader{file};
+  std::string more;
+  while (more.size() < 20000) more += "$SAY(\"" + std::to_string(more.size()) + "\");\r\n";
+  ASSERT_EQ(write(descriptor, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+  close(descriptor);
+  const Chunks chunks = chunksOf(reader);
+  EXPECT_FALSE(reader.readFailed());
+  std::fclose(file);
+  std::filesystem::remove(path);
+  EXPECT_EQ(chunks, plainChunks(start + more));
 }
 
 // The blocks of a reader, each checked for being whole chunks: for the first,

@@ -39,6 +39,16 @@ constexpr const char* kTavern =
     "  $SAY(\"Hello, \" + who + \", you look \" + mood);\n"
     "} greet;\n";
 
+// The errors among published diagnostics; the tavern's text compiles with the
+// warnings that its default value and its outer variable earn.
+json errorsIn(const json& published) {
+  json errors = json::array();
+  for (const json& diagnostic : published["diagnostics"]) {
+    if (diagnostic["severity"] == 1) errors.push_back(diagnostic);
+  }
+  return errors;
+}
+
 json range(int line, int start, int end) {
   return {{"start", {{"line", line}, {"character", start}}},
           {"end", {{"line", line}, {"character", end}}}};
@@ -224,7 +234,7 @@ TEST_F(LspSession, DropsChangesThatComeOutOfOrder) {
   initialize();
   const std::string uri = documentUri("order.varno");
   const std::string broken = "$FUNC f() { nothing(); } f;\n";
-  const std::string fixed = "$FUNC f() { $SAY(\"a\"); } f;\n";
+  const std::string fixed = "$PUBLIC $FUNC f() { $SAY(\"a\"); } f;\n";
 
   // A change before the document is open, and an older version after it is,
   // are dropped: no diagnostics come for them, and the text stays as it was.
@@ -309,7 +319,7 @@ TEST_F(LspSession, ReportsTheErrorAtItsTokenAndClearsItOnceTheTextCompiles) {
     }
     EXPECT_EQ(notes, c.notes) << c.name;
 
-    const json fixed = change(uri, "$FUNC f() { $SAY(\"a\"); } f;\n", 2);
+    const json fixed = change(uri, "$PUBLIC $FUNC f() { $SAY(\"a\"); } f;\n", 2);
     EXPECT_EQ(fixed["version"], 2) << c.name;
     EXPECT_TRUE(fixed["diagnostics"].empty()) << c.name;
   }
@@ -349,7 +359,7 @@ struct HoverCase {
 TEST_F(LspSession, HoverSaysWhatANameIsAndWhereItIsDeclared) {
   initialize();
   const std::string uri = documentUri("tavern.varno");
-  ASSERT_TRUE(open(uri, kTavern)["diagnostics"].empty());
+  ASSERT_TRUE(errorsIn(open(uri, kTavern)).empty());
   const std::vector<HoverCase> cases = {
       {6, 5, "```varno\n$SAY(String): String\n```\nSystem function, sub-op 7.", range(6, 4, 8)},
       // Right after a name, where a cursor stands once it is typed.
@@ -399,7 +409,7 @@ struct DefinitionCase {
 TEST_F(LspSession, DefinitionGoesToWhereTheNameIsDeclared) {
   initialize();
   const std::string uri = documentUri("tavern.varno");
-  ASSERT_TRUE(open(uri, kTavern)["diagnostics"].empty());
+  ASSERT_TRUE(errorsIn(open(uri, kTavern)).empty());
   const std::vector<DefinitionCase> cases = {
       {9, 8, range(5, 8, 13)},      // tavern@order, a nested function by its qualified name
       {7, 6, range(5, 8, 13)},      // its ending name
@@ -438,7 +448,7 @@ std::map<std::string, std::string> itemsOf(const json& list, char group, const j
 TEST_F(LspSession, CompletionOffersTheNamesInScopeTheKeywordsAndTheSystemFunctions) {
   initialize();
   const std::string uri = documentUri("tavern.varno");
-  ASSERT_TRUE(open(uri, kTavern)["diagnostics"].empty());
+  ASSERT_TRUE(errorsIn(open(uri, kTavern)).empty());
 
   // Inside order, after "$S": its parameter, the enclosing function's local and
   // parameter, the functions declared before; not greet's parameters.
@@ -507,7 +517,7 @@ json tavernSymbols() {
 TEST_F(LspSession, SymbolsAreTheFunctionsWithNestedOnesUnderTheirParents) {
   initialize();
   const std::string uri = documentUri("tavern.varno");
-  ASSERT_TRUE(open(uri, kTavern)["diagnostics"].empty());
+  ASSERT_TRUE(errorsIn(open(uri, kTavern)).empty());
   EXPECT_EQ(ask("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"],
             tavernSymbols());
 }
@@ -518,7 +528,7 @@ TEST_F(LspSession, SymbolsAreTheFunctionsWithNestedOnesUnderTheirParents) {
 TEST_F(LspSession, WhileTheTextDoesNotCompileAnswersFromBeforeTheErrorAndFromTheLastText) {
   initialize();
   const std::string uri = documentUri("tavern.varno");
-  ASSERT_TRUE(open(uri, kTavern)["diagnostics"].empty());
+  ASSERT_TRUE(errorsIn(open(uri, kTavern)).empty());
   std::string typo = kTavern;
   typo.replace(typo.find("+ what +"), 8, "+ wha +");
   const json broken = change(uri, typo, 2)["diagnostics"];
@@ -542,7 +552,49 @@ TEST_F(LspSession, WhileTheTextDoesNotCompileAnswersFromBeforeTheErrorAndFromThe
   EXPECT_EQ(ask("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}})["result"],
             tavernSymbols());
 
-  EXPECT_TRUE(change(uri, kTavern, 3)["diagnostics"].empty());
+  EXPECT_TRUE(errorsIn(change(uri, kTavern, 3)).empty());
+}
+
+}  // namespace
+}  // namespace solvane::test
+
+namespace solvane::test {
+namespace {
+
+// Warnings come with the severity Warning and their names as codes, and each
+// has a code action that silences it, besides the fix of the obvious ones.
+TEST_F(LspSession, ReportsWarningsAndFixesThem) {
+  initialize();
+  EXPECT_EQ(initializeResult["result"]["capabilities"]["codeActionProvider"]["codeActionKinds"],
+            json::array({"quickfix"}));
+  const std::string uri = documentUri("warned.varno");
+  const json published =
+      open(uri, "$PUBLIC $FUNC f(a) {\n  $IF (a < 10) {};\n  $RETURN;\n  $SAY(a);\n} f;\n");
+  ASSERT_EQ(published["diagnostics"].size(), 2u);
+  const json& compare = published["diagnostics"][0];
+  EXPECT_EQ(compare["severity"], 2);
+  EXPECT_EQ(compare["code"], "string-compare");
+  EXPECT_EQ(compare["range"], range(1, 9, 10));
+  EXPECT_EQ(published["diagnostics"][1]["code"], "unreachable");
+  EXPECT_EQ(published["diagnostics"][1]["range"], range(3, 2, 6));
+
+  const auto actionsAt = [&](int line, int character) {
+    return ask("textDocument/codeAction",
+               {{"textDocument", {{"uri", uri}}},
+                {"range", range(line, character, character)},
+                {"context", {{"diagnostics", json::array()}}}})["result"];
+  };
+  const auto editOf = [&uri](const json& action) { return action["edit"]["changes"][uri][0]; };
+  const json atCompare = actionsAt(1, 9);
+  ASSERT_EQ(atCompare.size(), 2u);
+  EXPECT_EQ(atCompare[0]["title"], "Compare as numbers with '<#'");
+  EXPECT_EQ(editOf(atCompare[0]), (json{{"range", range(1, 9, 10)}, {"newText", "<#"}}));
+  EXPECT_EQ(editOf(atCompare[1]),
+            (json{{"range", range(1, 0, 0)}, {"newText", "  // varno-ignore string-compare\n"}}));
+  const json atStatement = actionsAt(3, 4);
+  ASSERT_EQ(atStatement.size(), 2u);
+  EXPECT_EQ(editOf(atStatement[0]), (json{{"range", range(3, 2, 10)}, {"newText", ""}}));
+  EXPECT_TRUE(actionsAt(0, 3).empty());
 }
 
 }  // namespace

@@ -87,6 +87,21 @@ endif()
 expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet: found 'great'\n")
 expect_missing(${WORK}/broken/broken.mod)
 
+# WARNINGS_AS_ERRORS fails the build on a warning, and WARNINGS passes flags on.
+run(warned_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/warned ${configure_args}
+    -DGAME_WARNED=ON)
+expect_status(warned_configure 0)
+run(warned ${CMAKE_COMMAND} --build ${WORK}/warned --target warned)
+if(warned_status EQUAL 0)
+  message(FATAL_ERROR "a script with a warning built with WARNINGS_AS_ERRORS:\n${warned_output}")
+endif()
+expect_output(warned "${src}/warned.varno:2:8: error: the local 'unused' is never read")
+expect_output(warned "[-Werror=unused-variable]")
+expect_missing(${WORK}/warned/warned.mod)
+run(quiet ${CMAKE_COMMAND} --build ${WORK}/warned --target quiet)
+expect_status(quiet 0)
+expect_exists(${WORK}/warned/quiet.mod)
+
 run(too_new ${CMAKE_COMMAND} -S ${src} -B ${WORK}/too-new ${configure_args}
     -DGAME_COMPILER_VERSION=5.0)
 if(too_new_status EQUAL 0)

@@ -47,7 +47,7 @@ std::string valueOf(const Value& value) {
           std::to_string(value.span.first.column) + ".." + std::to_string(value.span.last.line) +
           ":" + std::to_string(value.span.last.endColumn);
   if (value.kind == ValueKind::Literal || value.kind == ValueKind::Number) {
-    text += " \"" + value.text + "\"";
+    text += " \"" + std::string(value.text) + "\"";
   }
   return text;
 }
@@ -114,6 +114,13 @@ class LogRecorder : public Recorder {
   void resolvedName(const Definition& definition, const SourceLocation& name) override {
     log("resolve", [=, &definition] { return kindOf(definition) + " " + at(name); });
   }
+  void resolvedQualifiedName(const Definition& definition, std::string_view written,
+                             const SourceLocation& name) override {
+    const std::string text(written);
+    log("resolve", [=, &definition] {
+      return "qualified " + text + " " + kindOf(definition) + " " + at(name);
+    });
+  }
   void readVariable(const Definition& variable, const SourceLocation& name) override {
     log("read", [=, &variable] { return kindOf(variable) + " " + at(name); });
   }
@@ -160,8 +167,8 @@ class LogRecorder : public Recorder {
     for (const Value& argument : arguments) rest += " [" + valueOf(argument) + "]";
     log("call", [=, &function] { return kindOf(function) + " " + rest; });
   }
-  void comment(const SourceLocation& where, std::string_view text) override {
-    const std::string line = at(where) + " " + std::string(text);
+  void comment(const SourceLocation& where, std::string_view text, bool startsLine) override {
+    const std::string line = at(where) + (startsLine ? " alone " : " after ") + std::string(text);
     log("comment", [=] { return line; });
   }
 
@@ -234,6 +241,7 @@ TEST(Recorder, TellsEveryDeclarationResolutionAndBodyAtItsToken) {
                                  "resolve variable b 6:17-18",
                                  "resolve system $SAY 7:3-7",
                                  "resolve function inner 7:8-19",
+                                 "resolve qualified outer@inner function inner 7:8-19",
                                  "body close function outer 8:3-8",
                                  "body end function outer 8:8-9 @19",
                              }));
@@ -380,13 +388,15 @@ TEST(Recorder, TellsCommentsWithTheirText) {
   const std::string source =
       "// head\n"
       "$FUNC f() { // varno-ignore unreachable\n"
+      "   // indented\n"
       "} f; //";
   const Recorded recorded = compileRecorded(source, {"comment"});
   ASSERT_EQ(recorded.status, 0);
   EXPECT_EQ(recorded.events, (Lines{
-                                 "comment 1:1-8 // head",
-                                 "comment 2:13-40 // varno-ignore unreachable",
-                                 "comment 3:6-8 //",
+                                 "comment 1:1-8 alone // head",
+                                 "comment 2:13-40 after // varno-ignore unreachable",
+                                 "comment 3:4-15 alone // indented",
+                                 "comment 4:6-8 after //",
                              }));
 }
 

@@ -9,7 +9,7 @@
 
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "lexer_fixture.h"
 #include "platform/platform.h"
 

@@ -93,8 +93,9 @@ TEST_F(VarnoBuild, WritesTheBytesOfSolvaneCompile) {
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
     compileWithSolvaneCompile(source);
+    // These programs exercise the code, so some of them earn warnings: -w.
     const ProcessResult built =
-        varno({"build", source, "-o", at("built.mod"), "--listing", at("built.lst")});
+        varno({"build", "-w", source, "-o", at("built.mod"), "--listing", at("built.lst")});
     ASSERT_EQ(built.status, 0) << built.err;
     EXPECT_EQ(built.out + built.err, "");
     EXPECT_EQ(bytesOf(at("built.mod")), bytesOf(at("expected.mod")));

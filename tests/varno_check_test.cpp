@@ -20,7 +20,8 @@ ProcessResult varno(const std::vector<std::string>& args) {
 
 using VarnoCheck = ScratchFolder;
 
-const char* const kGood = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
+// Public, so that the good source gives no warning either.
+const char* const kGood = "$PUBLIC $FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} greet;\n";
 const char* const kBad = "$FUNC greet(who) {\n  $SAY(\"Hello, \" + who);\n} great;\n";
 
 TEST_F(VarnoCheck, PrintsOneLineForEachFileThatFails) {
@@ -225,7 +226,9 @@ TEST(VarnoHelpText, ListsTheCommands) {
   const ProcessResult result = varno({"--help"});
   EXPECT_NE(result.out.find("\n  check "), std::string::npos) << result.out;
   const ProcessResult check = varno({"check", "--help"});
-  EXPECT_TRUE(check.out.starts_with("Usage: varno check [--chain[=compiler]] [--max-errors N]"));
+  EXPECT_TRUE(
+      check.out.starts_with("Usage: varno check [--chain[=compiler]] [--max-errors N]\n"
+                            "                   [--format=text|json|sarif] [-W...] [-w] FILE"));
 }
 
 }  // namespace

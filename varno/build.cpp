@@ -22,6 +22,7 @@
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
 #include "varno/output_file.h"
+#include "varno/source_warnings.h"
 
 namespace solvane::varno {
 
@@ -32,12 +33,14 @@ constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kHelp[] =
     "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain[=compiler]]\n"
-    "                   [--max-errors N] [--format=text|json|sarif]\n"
+    "                   [--max-errors N] [--format=text|json|sarif] [-W...] [-w]\n"
     "\n"
     "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
     "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"
     "The errors are printed on standard error as 'varno check' prints them, and no\n"
-    "output is written.\n"
+    "output is written. Its warnings are printed there too, as 'varno check' prints\n"
+    "them (unset-key aside, which needs every script of a game); a warning that\n"
+    "-Werror makes an error fails the build, and no output is written.\n"
     "\n"
     "Each output is written to a temporary file in its folder and renamed into\n"
     "place only once everything has been written, so a failed or interrupted build\n"
@@ -56,14 +59,16 @@ constexpr char kHelp[] =
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
-    "Exit status: 0 when the outputs are written, 1 when the source does not compile\n"
-    "or an output cannot be written or is refused, 2 on a usage error.\n";
+    "Exit status: 0 when the outputs are written, 1 when the source does not compile,\n"
+    "has a warning that is an error, or an output cannot be written or is refused,\n"
+    "2 on a usage error.\n";
 
 struct BuildRequest {
   std::optional<std::string_view> source;
   std::optional<std::string_view> module;
   std::optional<std::string_view> listing;
   ReportOptions report;
+  warnings::WarningSettings warnings;
 };
 
 int fail(const std::string& message) {
@@ -118,10 +123,10 @@ std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) 
       request.listing = listing;
       return true;
     }
-    return false;
+    return takeWarningFlag(args, index, request.warnings, problem);
   };
-  if (const std::optional<int> status =
-          readCommandLine(args, kCommand, kHelp, request.report, {operand, option})) {
+  if (const std::optional<int> status = readCommandLine(args, kCommand, withWarningFlags(kHelp),
+                                                        request.report, {operand, option})) {
     return status;
   }
   if (!request.source) return usageError(kCommand, "no source file given");
@@ -213,11 +218,20 @@ int runBuild(std::span<char*> args) {
     return fail("cannot read " + inQuotes(*request.source) + ": " + reason);
   }
   Compilation compilation;
-  if (const std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+  warnings::FileWarnings found;
+  if (const std::optional<Diagnostic> error =
+          compileWithWarnings(compilation, bytes, request.warnings, *request.source, found)) {
     DiagnosticReport report(request.report, stderr);
     report.addFailure(*request.source, bytes, *error);
     report.finish();
     return 1;
+  }
+  // unset-key needs every script that sets keys, so a build of one does not report it.
+  if (!found.warnings.empty()) {
+    DiagnosticReport report(request.report, stderr);
+    const bool failed = reportWarnings(report, found, request.warnings);
+    report.finish();
+    if (failed) return 1;
   }
 
   // Everything is written before anything is put in place.

@@ -11,6 +11,7 @@ constexpr std::array kCommands = {
     Command{"check", "report the errors of VARNO sources, for editors and CI", runCheck},
     Command{"build", "compile a VARNO source into a module and a listing", runBuild},
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
+    Command{"keys", "list the state keys that VARNO sources set, read and delete", runKeys},
     Command{"lsp", "run the language server for editors (over standard input and output)", runLsp},
 };
 

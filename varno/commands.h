@@ -17,6 +17,7 @@ struct Command {
 int runBuild(std::span<char*> args);
 int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
+int runKeys(std::span<char*> args);
 int runLsp(std::span<char*> args);
 
 // Runs the command that the first of `args` names (the program name left out)

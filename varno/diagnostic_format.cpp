@@ -1,5 +1,6 @@
 #include "varno/diagnostic_format.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@ constexpr std::array<std::pair<std::string_view, ReportFormat>, 3> kFormats = {{
 }};
 
 constexpr std::string_view kSeverity = "error";
+constexpr std::string_view kWarningSeverity = "warning";
 constexpr std::string_view kSarifVersion = "2.1.0";
 constexpr std::string_view kSarifSchema = "https://json.schemastore.org/sarif-2.1.0.json";
 constexpr std::string_view kToolName = "varno";
@@ -44,6 +46,13 @@ std::string dumped(const Json& json, int indent = -1) {
 }
 
 std::string oneLine(std::string_view text) {
+  // Most texts hold no control character and are taken whole.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7F;
+      })) {
+    return std::string(text);
+  }
   std::string line;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -63,10 +72,18 @@ std::string oneLine(std::string_view text) {
   return line;
 }
 
-std::string textLine(const SourceDiagnostic& error, const SourceLocation& at, std::string_view kind,
+std::string textLine(std::string_view file, const SourceLocation& at, std::string_view kind,
                      std::string_view text) {
-  return oneLine(error.file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) +
-         ": " + std::string(kind) + ": " + oneLine(text) + "\n";
+  return oneLine(file) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+         std::string(kind) + ": " + oneLine(text) + "\n";
+}
+
+std::string textLine(const SourceDiagnostic& error, std::string_view kind, std::string_view text) {
+  return textLine(error.file, error.diagnostic.location, kind, text);
+}
+
+std::string_view severityOf(const SourceWarning& warning) {
+  return warning.asError ? kSeverity : kWarningSeverity;
 }
 
 // A URI reference to the file: a relative path stays relative, to the folder the
@@ -87,10 +104,34 @@ std::string artifactUri(std::string_view path) {
   return uri;
 }
 
-Json physicalLocation(const SourceDiagnostic& error, const SourceLocation& at) {
-  return {{"artifactLocation", {{"uri", artifactUri(error.file)}}},
+Json physicalLocation(std::string_view file, const SourceLocation& at) {
+  return {{"artifactLocation", {{"uri", artifactUri(file)}}},
           {"region",
            {{"startLine", at.line}, {"startColumn", at.column}, {"endColumn", at.endColumn}}}};
+}
+
+Json physicalLocation(const SourceDiagnostic& error) {
+  return physicalLocation(error.file, error.diagnostic.location);
+}
+
+// The rules of the log: the compile error first, then each warning in the
+// catalogue's order.
+Json sarifRules() {
+  Json rules = Json::array({{{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}}});
+  for (const warnings::WarningInfo& info : warnings::kWarnings) {
+    rules.push_back({{"id", info.name}, {"shortDescription", {{"text", info.summary}}}});
+  }
+  return rules;
+}
+
+Json sarifResult(const SourceWarning& warning) {
+  const warnings::Warning& found = warning.warning;
+  return {{"ruleId", warnings::nameOf(found.kind)},
+          {"ruleIndex", static_cast<std::size_t>(found.kind) + 1},
+          {"level", severityOf(warning)},
+          {"message", {{"text", found.message}}},
+          {"locations",
+           Json::array({{{"physicalLocation", physicalLocation(warning.file, found.location)}}})}};
 }
 
 // The notes are the constructs that enclose the error, each at its own place.
@@ -99,15 +140,13 @@ Json sarifResult(const SourceDiagnostic& error) {
   for (const diagnosis::Note& note : error.diagnostic.notes) {
     related.push_back({{"id", related.size()},
                        {"message", {{"text", note.message}}},
-                       {"physicalLocation", physicalLocation(error, note.location)}});
+                       {"physicalLocation", physicalLocation(error.file, note.location)}});
   }
-  Json result = {
-      {"ruleId", kRuleId},
-      {"ruleIndex", 0},
-      {"level", kSeverity},
-      {"message", {{"text", error.diagnostic.message}}},
-      {"locations",
-       Json::array({{{"physicalLocation", physicalLocation(error, error.diagnostic.location)}}})}};
+  Json result = {{"ruleId", kRuleId},
+                 {"ruleIndex", 0},
+                 {"level", kSeverity},
+                 {"message", {{"text", error.diagnostic.message}}},
+                 {"locations", Json::array({{{"physicalLocation", physicalLocation(error)}}})}};
   if (!related.empty()) result["relatedLocations"] = std::move(related);
   return result;
 }
@@ -175,14 +214,14 @@ bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& 
 
 std::string formatText(const SourceDiagnostic& error, ReportChain chain) {
   const diagnosis::Error& diagnostic = error.diagnostic;
-  std::string text = textLine(error, diagnostic.location, "error", diagnostic.message);
+  std::string text = textLine(error, "error", diagnostic.message);
   if (chain == ReportChain::kConstructs) {
     for (const diagnosis::Note& note : diagnostic.notes) {
-      text += textLine(error, note.location, "note", note.message);
+      text += textLine(error.file, note.location, "note", note.message);
     }
   } else if (chain == ReportChain::kCompiler) {
     for (const std::string& note : diagnostic.compilerNotes) {
-      text += textLine(error, diagnostic.location, "note", note);
+      text += textLine(error, "note", note);
     }
   }
   return text;
@@ -203,13 +242,46 @@ std::string formatJsonLine(const SourceDiagnostic& error) {
   return dumped(json) + "\n";
 }
 
+// Built in one buffer, as a source may have a million warnings.
+std::string formatText(const SourceWarning& warning) {
+  const SourceLocation& at = warning.warning.location;
+  std::string line;
+  line.reserve(warning.file.size() + warning.warning.message.size() + 64);
+  line += warning.file;
+  line += ':';
+  line += std::to_string(at.line);
+  line += ':';
+  line += std::to_string(at.column);
+  line += ": ";
+  line += severityOf(warning);
+  line += ": ";
+  line += oneLine(warning.warning.message);
+  line += warning.asError ? " [-Werror=" : " [-W";
+  line += warnings::nameOf(warning.warning.kind);
+  line += "]\n";
+  return line;
+}
+
+std::string formatJsonLine(const SourceWarning& warning) {
+  const SourceLocation& at = warning.warning.location;
+  const Json json = {{"file", warning.file},
+                     {"line", at.line},
+                     {"column", at.column},
+                     {"endColumn", at.endColumn},
+                     {"severity", severityOf(warning)},
+                     {"message", warning.warning.message},
+                     {"rule", warnings::nameOf(warning.warning.kind)},
+                     {"notes", Json::array()}};
+  return dumped(json) + "\n";
+}
+
 std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const SourceWarning> warnings,
                         std::span<const UnreadableSource> unreadable) {
   Json results = Json::array();
   for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
-  const Json rule = {{"id", kRuleId}, {"shortDescription", {{"text", kRuleDescription}}}};
-  const Json driver = {
-      {"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", Json::array({rule})}};
+  for (const SourceWarning& warning : warnings) results.push_back(sarifResult(warning));
+  const Json driver = {{"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", sarifRules()}};
   Json run = {{"tool", {{"driver", driver}}}, {"results", results}};
   if (!unreadable.empty()) run["invocations"] = Json::array({failedInvocation(unreadable)});
   const Json log = {{"version", kSarifVersion},
@@ -248,9 +320,19 @@ void DiagnosticReport::addUnreadable(UnreadableSource source) {
   if (options_.format == ReportFormat::kSarif) unreadable_.push_back(std::move(source));
 }
 
+void DiagnosticReport::addWarning(const SourceWarning& warning) {
+  if (options_.format == ReportFormat::kSarif) {
+    collectedWarnings_.push_back(warning);
+    return;
+  }
+  const std::string text =
+      options_.format == ReportFormat::kText ? formatText(warning) : formatJsonLine(warning);
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
 void DiagnosticReport::finish() {
   if (options_.format != ReportFormat::kSarif) return;
-  const std::string log = formatSarif(collected_, unreadable_);
+  const std::string log = formatSarif(collected_, collectedWarnings_, unreadable_);
   std::fwrite(log.data(), 1, log.size(), out_);
 }
 

@@ -12,6 +12,7 @@
 
 #include "diagnosis/error.h"
 #include "diagnosis/explain.h"
+#include "warnings/warning.h"
 
 namespace solvane::varno {
 
@@ -60,9 +61,27 @@ struct UnreadableSource {
   std::string reason;
 };
 
-// A SARIF 2.1.0 log with one run of varno and one result per error. Sources
-// that could not be read are the run's notifications of a failed invocation.
+// A warning of one source; an error where -Werror makes it one. It views the
+// file's name and the warning, which must outlive the report it is added to.
+struct SourceWarning {
+  std::string_view file;
+  const warnings::Warning& warning;
+  bool asError = false;
+};
+
+// "FILE:LINE:COL: warning: MESSAGE [-WNAME]", or under -Werror
+// "FILE:LINE:COL: error: MESSAGE [-Werror=NAME]", with its line end.
+std::string formatText(const SourceWarning& warning);
+
+// As for an error, with the severity "warning" (or "error") and the warning's
+// name as the member rule.
+std::string formatJsonLine(const SourceWarning& warning);
+
+// A SARIF 2.1.0 log with one run of varno and one result per error and
+// warning, the warnings' names as their rules. Sources that could not be read
+// are the run's notifications of a failed invocation.
 std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const SourceWarning> warnings = {},
                         std::span<const UnreadableSource> unreadable = {});
 
 // Writes the errors of a command to `out` in the form asked for: the text and
@@ -74,6 +93,7 @@ class DiagnosticReport {
   // The errors of the source that failed to compile with `first`, as many as
   // the options allow.
   void addFailure(std::string_view file, std::string_view bytes, const Diagnostic& first);
+  void addWarning(const SourceWarning& warning);
   // Only the SARIF log holds these; the command itself says so on standard error.
   void addUnreadable(UnreadableSource source);
   void finish();
@@ -82,6 +102,7 @@ class DiagnosticReport {
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
+  std::vector<SourceWarning> collectedWarnings_;
   std::vector<UnreadableSource> unreadable_;
 };
 

@@ -1,100 +1,27 @@
-// Characters of the source: blocks of chunks from the LineReader delivered one
-// byte at a time with one byte of pushback, and the numbers and strings that take more
-// than one character of care.
-#include "lexer/input_source.h"
-
+// Numbers and strings, the tokens that take more than one character of care,
+// and the rest of a name that runs into the next block.
 #include <array>
-#include <cstring>
-#include <utility>
+#include <cstdint>
 
 #include "lexer/byte_runs.h"
 #include "lexer/char_classes.h"
-#include "lexer/tokenizer.h"
+#include "lexer/input_source.h"
+#include "lexer/token_codes.h"
 
 namespace solvane {
 
 namespace {
 
 constexpr unsigned char kNewline = '\n';
-constexpr const char* kNoInput = "No input specified";
-// What is read before the first chunk and after the last: nothing.
-constexpr const char* kNoText = "";
 
 // The characters of a literal that need care: its end, an escape, a line end
 // and the 0 that ends a block or is a NUL byte.
 constexpr std::array<ByteRange, 4> kPlainRunEnds{{{'"', '"'}, {'\\', '\\'}, {'\n', '\n'}, {0, 0}}};
+
 }  // namespace
 
-void InputSource::initSource(LineReader reader, MessageSink sink) {
-  lineReader_ = std::move(reader);
-  messageSink = std::move(sink);
-  block_ = blockEnd_ = cursor_ = lookedAt_ = kNoText;
-  blockInHand_ = false;
-  readerEnded_ = false;
-  canUnget_ = false;
-  lineNumber_ = 1;
-  messageCount_ = 0;
-  atEnd_ = false;
-  startText(nullptr, 0);
-  pushedToken_ = 0;
-  lastToken_ = 0;
-  lineStart_ = previousLineStart_ = tokenStart_ = tokenEnd_ = positionOf(block_);
-  reports_.clear();
-}
-
-// A newline to count, the end of a block and the end of input.
-unsigned char InputSource::getCharSlowly() {
-  while (atBlockEnd(cursor_)) {
-    if (!nextBlock()) {
-      canUnget_ = false;
-      return 0;
-    }
-  }
-  const unsigned char c = static_cast<unsigned char>(*cursor_);
-  if (c == kNewline) countNewline(cursor_);
-  ++cursor_;
-  canUnget_ = true;
-  return c;
-}
-
-// Replaces the block that has been read to its end by the next; false at the
-// end of input, which stays the end.
-bool InputSource::nextBlock() {
-  if (atEnd_) return false;
-  if (!lineReader_) {
-    reportError(kNoInput, 0);
-    atEnd_ = true;
-    return false;
-  }
-  // The reader may reuse the block's memory for the next.
-  if (!tokenText_.empty()) keepText();
-  const int64_t endOfBlock = positionOf(cursor_);
-  const std::string_view block = lineReader_.nextBlock();
-  block_ = blockEnd_ = cursor_ = lookedAt_ = block.empty() ? kNoText : block.data();
-  rebasePositions(positionOf(block_) - endOfBlock);
-  if (block.empty()) {
-    atEnd_ = readerEnded_ = true;
-    blockInHand_ = false;
-    return false;
-  }
-  blockEnd_ = block_ + block.size();
-  blockInHand_ = true;
-  return true;
-}
-
-void InputSource::appendToBuffer(const char* bytes, std::size_t size) {
-  std::memcpy(growText(size), bytes, size);
-}
-
-void InputSource::moveTextToBuffer() {
-  const std::string_view text = tokenText_;
-  tokenText_ = {textBuffer_.data(), 0};
-  if (!text.empty()) std::memcpy(growText(text.size()), text.data(), text.size());
-}
-
-// The slow end of a name, one that runs into the next block, which the
-// tokenizer reaches by a tail call: kept apart from it, it leaves the common
-// scan of a name a function that calls nothing and so saves no registers.
+// The end of a name that runs into the next block, whose text is gathered
+// across the blocks; a name that lies in one block ends in scanName.
 int InputSource::scanNameAcrossBlocks() {
   scanNameRest();
   return finished(TK_NAME);
@@ -137,8 +64,8 @@ void InputSource::scanHex() {
 // newline; a backslash before any other character stands for that character.
 // A literal left open ends before the newline that breaks it, which is read.
 // Most literals are plain, with the closing quote as the first byte that needs
-// care: they end here, without the frame that the loop over escapes and block
-// ends needs.
+// care: they end here, and only the others go on to the loop over escapes and
+// block ends.
 int InputSource::scanString() {
   const char* const end = findByteIn<kPlainRunEnds>(cursor_, blockEnd_);
   if (*end != '"') return scanStringFrom(end);

@@ -1,4 +1,4 @@
-#include "lexer/chunk_reader.h"
+#include "lexer/line_reader.h"
 
 #include <cstring>
 

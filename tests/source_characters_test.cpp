@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lexer/input_source.h"
-#include "lexer/tokenizer.h"
+#include "lexer/token_codes.h"
 #include "lexer_fixture.h"
 
 namespace solvane::test {

@@ -1,0 +1,432 @@
+#include "warnings/finder.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "compiler/keywords.h"
+#include "lexer/token_codes.h"
+#include "program/name_table.h"
+#include "program/symbol_table.h"
+
+namespace solvane::warnings {
+
+namespace {
+
+struct OperatorText {
+  int token;
+  std::string_view text;
+  bool comparesTexts;  // "<", "<=", ">" and ">=", whose numeric forms add "#"
+};
+
+// The operators that the warnings look at: the text comparisons that have a
+// numeric form, and the numeric operators.
+constexpr std::array<OperatorText, 18> kOperators = {{
+    {TK_LT, "<", true},
+    {TK_LE, "<=", true},
+    {TK_GT, ">", true},
+    {TK_GE, ">=", true},
+    {TK_PLUS_NUM, "+#", false},
+    {TK_MINUS_NUM, "-#", false},
+    {TK_STAR_NUM, "*#", false},
+    {TK_SLASH_NUM, "/#", false},
+    {TK_PERCENT_NUM, "%#", false},
+    {TK_AND_NUM, "&#", false},
+    {TK_OR_NUM, "|#", false},
+    {TK_XOR_NUM, "^#", false},
+    {TK_EQ_NUM, "==#", false},
+    {TK_NE_NUM, "!=#", false},
+    {TK_LT_NUM, "<#", false},
+    {TK_LE_NUM, "<=#", false},
+    {TK_GT_NUM, ">#", false},
+    {TK_GE_NUM, ">=#", false},
+}};
+
+// The row of kOperators of each token code, or -1: every operator of every
+// expression is looked up.
+constexpr std::size_t kTokenCodes = 64;
+constexpr std::array<int8_t, kTokenCodes> kOperatorRows = [] {
+  std::array<int8_t, kTokenCodes> rows{};
+  rows.fill(-1);
+  for (std::size_t row = 0; row < kOperators.size(); ++row) {
+    rows[static_cast<std::size_t>(kOperators[row].token)] = static_cast<int8_t>(row);
+  }
+  return rows;
+}();
+
+const OperatorText* operatorOf(int token) {
+  const auto code = static_cast<std::size_t>(token);
+  if (code >= kTokenCodes || kOperatorRows[code] < 0) return nullptr;
+  return &kOperators[static_cast<std::size_t>(kOperatorRows[code])];
+}
+
+// What the numeric operators read as a number: the empty text, or an optional
+// "-" and decimal digits.
+bool isNumberText(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == '-') text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isNumeric(const Value& value) {
+  return value.kind == ValueKind::Number || value.kind == ValueKind::NumericResult;
+}
+
+bool leavesBlock(std::string_view keyword) {
+  return keyword == kw::kReturn || keyword == kw::kBreak || keyword == kw::kContinue;
+}
+
+std::string quoted(std::string_view text, char quote = '\'') {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += quote;
+  quoted += text;
+  quoted += quote;
+  return quoted;
+}
+
+// Just past the end of a token, where an insertion after it goes.
+SourceLocation after(const SourceLocation& token) {
+  return {token.line, token.endColumn, token.endColumn};
+}
+
+}  // namespace
+
+void WarningFinder::warn(WarningKind kind, const SourceLocation& at, std::string message,
+                         std::optional<Fix> fix) {
+  if (!settings_.enabled(kind)) return;
+  warnings_.push_back({kind, at, std::move(message), std::move(fix)});
+}
+
+FileWarnings WarningFinder::finish(std::string file) {
+  for (const FunctionRecord& record : functionRecords_) {
+    // A prototype and the definition that completes it are one function,
+    // reported at the definition.
+    if (record.completedBy != kNone || record.definition->isPublic) continue;
+    const bool named =
+        record.named || (record.prototype != kNone && functionRecords_[record.prototype].named);
+    if (named) continue;
+    const std::string name(std::string_view(record.definition->name));
+    warn(WarningKind::UnusedFunction, record.name,
+         "function " + quoted(name) + " is never called and is not public; call it, declare it " +
+             quoted("$PUBLIC $FUNC " + name) + ", or remove it");
+  }
+  FileWarnings found{std::move(file), {}, std::move(keyUses_), std::move(silenced_)};
+  found.warnings.reserve(warnings_.size());
+  for (Warning& warning : warnings_) {
+    if (!found.silenced.silences(warning.kind, warning.location)) {
+      found.warnings.push_back(std::move(warning));
+    }
+  }
+  warnings_.clear();
+  sortWarnings(found.warnings);
+  return found;
+}
+
+// Declarations.
+
+void WarningFinder::declaredFunction(const FunctionDeclaration& declaration) {
+  const int index = static_cast<int>(functionRecords_.size());
+  FunctionRecord record{&declaration.function, declaration.name, currentFunction()};
+  if (declaration.prototype != nullptr) {
+    if (const auto found = functionIndex_.find(declaration.prototype);
+        found != functionIndex_.end()) {
+      record.prototype = found->second;
+      functionRecords_[static_cast<std::size_t>(found->second)].completedBy = index;
+    }
+  }
+  functionRecords_.push_back(record);
+  functionIndex_[&declaration.function] = index;
+  declaringParameters_.clear();
+}
+
+void WarningFinder::declaredParameter(const Definition&, const NameEntry& parameter, int,
+                                      const SourceLocation& name,
+                                      const SourceLocation* defaultValue) {
+  declaringParameters_.push_back({std::string_view(parameter.name), name});
+  if (defaultValue == nullptr) return;
+  const std::string parameterName(std::string_view(parameter.name));
+  warn(WarningKind::UnusedDefault, name,
+       "the default value of " + quoted(parameterName) +
+           " is never used, as every call must pass each argument; remove the default",
+       Fix{after(name), *defaultValue, {}});
+}
+
+void WarningFinder::declaredLocal(const Definition&, const Definition& local,
+                                  const SourceLocation& name) {
+  if (functions_.empty()) return;
+  const int index = static_cast<int>(variables_.size());
+  variables_.push_back(
+      {currentFunction(), std::string_view(local.name), name, true, false, false, {}});
+  variableIndex_[&local] = index;
+  functions_.back().variables.push_back(index);
+}
+
+void WarningFinder::openedBody(const Definition& function, const SourceLocation&, uint32_t) {
+  const auto found = functionIndex_.find(&function);
+  functions_.push_back({found != functionIndex_.end() ? found->second : kNone, {}, {}});
+  bodyBlockNext_ = true;
+}
+
+void WarningFinder::enteredParameter(const Definition&, int index, const Definition& variable) {
+  if (functions_.empty() || static_cast<std::size_t>(index) >= declaringParameters_.size()) return;
+  const int record = static_cast<int>(variables_.size());
+  const Parameter& parameter = declaringParameters_[static_cast<std::size_t>(index)];
+  variables_.push_back({currentFunction(), parameter.name, parameter.at, false, false, false, {}});
+  variableIndex_[&variable] = record;
+  functions_.back().variables.push_back(record);
+}
+
+void WarningFinder::endedFunction(const Definition& function, const SourceLocation&, uint32_t) {
+  // A prototype opens no body.
+  if (functions_.empty() || functions_.back().record == kNone ||
+      functionRecords_[static_cast<std::size_t>(functions_.back().record)].definition !=
+          &function) {
+    return;
+  }
+  closeFunction(functions_.back());
+  functions_.pop_back();
+}
+
+void WarningFinder::closeFunction(const OpenFunction& open) {
+  for (const int index : open.variables) {
+    const VariableRecord& variable = variables_[static_cast<std::size_t>(index)];
+    const std::string name = quoted(variable.name);
+    if (variable.local && !variable.unassignedReads.empty()) {
+      warn(WarningKind::Uninitialized, variable.unassignedReads.front().name,
+           name + " is read before any assignment gives it a value; assign it first, as in " +
+               quoted(std::string(variable.name) + " = \"\";"));
+    }
+    if (variable.read) continue;
+    if (variable.local) {
+      warn(WarningKind::UnusedVariable, variable.at,
+           "the local " + name + " is never read; remove its $VAR, or use it");
+    } else {
+      warn(WarningKind::UnusedParameter, variable.at,
+           "the parameter " + name +
+               " is never read; remove it from the function and its calls, or use it");
+    }
+  }
+}
+
+// Names and variables.
+
+void WarningFinder::resolvedName(const Definition& definition, const SourceLocation&) {
+  if (!definition.isFunction || definition.isSystem) return;
+  if (const auto found = functionIndex_.find(&definition); found != functionIndex_.end()) {
+    functionRecords_[static_cast<std::size_t>(found->second)].named = true;
+  }
+}
+
+// "f@g" names f as well as g: each qualifier is the nearest function of that
+// name around the one after it.
+void WarningFinder::resolvedQualifiedName(const Definition& definition, std::string_view written,
+                                          const SourceLocation&) {
+  const auto found = functionIndex_.find(&definition);
+  int around = kNone;
+  if (found != functionIndex_.end()) {
+    around = functionRecords_[static_cast<std::size_t>(found->second)].parent;
+  } else if (const auto variable = variableIndex_.find(&definition);
+             variable != variableIndex_.end()) {
+    around = variables_[static_cast<std::size_t>(variable->second)].function;
+  }
+  std::string_view qualifiers = written.substr(0, written.rfind(kQualifierSeparator));
+  while (around != kNone) {
+    const std::size_t separator = qualifiers.rfind(kQualifierSeparator);
+    const std::string_view part =
+        separator == std::string_view::npos ? qualifiers : qualifiers.substr(separator + 1);
+    while (around != kNone &&
+           std::string_view(functionRecords_[static_cast<std::size_t>(around)].definition->name) !=
+               part) {
+      around = functionRecords_[static_cast<std::size_t>(around)].parent;
+    }
+    if (around == kNone) return;
+    functionRecords_[static_cast<std::size_t>(around)].named = true;
+    if (separator == std::string_view::npos) return;
+    qualifiers = qualifiers.substr(0, separator);
+    around = functionRecords_[static_cast<std::size_t>(around)].parent;
+  }
+}
+
+WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& variable) {
+  const auto found = variableIndex_.find(&variable);
+  return found == variableIndex_.end() ? nullptr
+                                       : &variables_[static_cast<std::size_t>(found->second)];
+}
+
+bool WarningFinder::usedOutside(const VariableRecord& record, const SourceLocation& name) {
+  if (record.function == currentFunction()) return false;
+  const std::string owner =
+      record.function == kNone
+          ? std::string("another function")
+          : quoted(std::string_view(
+                functionRecords_[static_cast<std::size_t>(record.function)].definition->name));
+  warn(WarningKind::OuterVariable, name,
+       quoted(record.name) + " belongs to " + owner +
+           ", whose frame is not this function's: here its offset names a slot of this "
+           "function's own frame; pass the value as a parameter instead");
+  return true;
+}
+
+void WarningFinder::readVariable(const Definition& variable, const SourceLocation& name) {
+  VariableRecord* record = variableOf(variable);
+  if (record == nullptr || usedOutside(*record, name)) return;
+  record->read = true;
+  if (record->local && !record->assigned) {
+    const std::vector<int>& loops = functions_.back().loops;
+    record->unassignedReads.push_back({name, loops.empty() ? kNone : loops.front()});
+  }
+}
+
+// The reads before the first assignment that lie in a loop of this one's are
+// given a value on the loop's next pass; the others stay unassigned.
+void WarningFinder::wroteVariable(const Definition& variable, const SourceLocation& name,
+                                  const Value& value, bool numeric) {
+  if (numeric) checkNumericOperand(value, "=#");
+  VariableRecord* record = variableOf(variable);
+  if (record == nullptr || usedOutside(*record, name)) return;
+  if (!record->local) return;
+  const std::vector<int>& loops = functions_.back().loops;
+  if (!loops.empty()) {
+    std::erase_if(record->unassignedReads, [&loops](const VariableRecord::UnassignedRead& read) {
+      return read.loop == loops.front();
+    });
+  }
+  record->assigned = true;
+}
+
+// Statements and blocks.
+
+void WarningFinder::beganStatement(std::string_view keyword, const SourceLocation& first,
+                                   uint32_t) {
+  OpenStatement statement{keyword, first};
+  // A nested function is no statement that runs here.
+  if (keyword != kw::kFunc && !blocks_.empty() && blocks_.back().afterJump) {
+    blocks_.back().afterJump = false;
+    if (settings_.enabled(WarningKind::Unreachable)) {
+      statement.unreachable = static_cast<int>(warnings_.size());
+      warn(WarningKind::Unreachable, first,
+           "this statement never runs, as the one before it leaves the block; remove it, or "
+           "move it before that statement");
+    }
+  }
+  if (keyword == kw::kSwitch && !functions_.empty() && !functions_.back().loops.empty()) {
+    warn(WarningKind::SwitchInLoop, first,
+         "the value of a $SWITCH inside a $WHILE stays on the stack on every pass; put the "
+         "$SWITCH in a function of its own and call that, as its $RETURN drops the value");
+  }
+  if (keyword == kw::kWhile && !functions_.empty()) {
+    statement.loop = loops_++;
+    functions_.back().loops.push_back(statement.loop);
+  }
+  statements_.push_back(std::move(statement));
+}
+
+void WarningFinder::endedStatement(const SourceLocation& semicolon, uint32_t) {
+  if (statements_.empty()) return;
+  const OpenStatement statement = std::move(statements_.back());
+  statements_.pop_back();
+  if (statement.unreachable != kNone) {
+    warnings_[static_cast<std::size_t>(statement.unreachable)].fix =
+        Fix{statement.first, semicolon, {}};
+  }
+  if (statement.loop != kNone && !functions_.empty() && !functions_.back().loops.empty()) {
+    functions_.back().loops.pop_back();
+  }
+  if (statement.keyword == kw::kFunc || blocks_.empty()) return;
+  OpenBlock& block = blocks_.back();
+  block.empty = false;
+  block.lastLeaves = leavesBlock(statement.keyword) ||
+                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
+  block.afterJump = leavesBlock(statement.keyword);
+}
+
+void WarningFinder::openedBlock(const SourceLocation&, uint32_t) {
+  const bool body = std::exchange(bodyBlockNext_, false);
+  OpenBlock block;
+  block.statement = body || statements_.empty() ? kNone : static_cast<int>(statements_.size()) - 1;
+  blocks_.push_back(std::move(block));
+}
+
+void WarningFinder::closedBlock(const SourceLocation&, uint32_t) {
+  if (blocks_.empty()) return;
+  const OpenBlock block = std::move(blocks_.back());
+  blocks_.pop_back();
+  if (block.statement == kNone || block.statement != static_cast<int>(statements_.size()) - 1) {
+    return;
+  }
+  OpenStatement& statement = statements_.back();
+  ++statement.blocks;
+  statement.blocksEnd = statement.blocksEnd && !block.empty && block.lastLeaves;
+}
+
+void WarningFinder::labelled(std::string_view keyword, const SourceLocation& where,
+                             const Value* value, uint32_t) {
+  if (blocks_.empty()) return;
+  OpenBlock& block = blocks_.back();
+  if (block.labelSeen && !block.empty && !block.lastLeaves) {
+    warn(WarningKind::Fallthrough, where,
+         "the case body before this label runs on into it; end that body with '$BREAK;', or "
+         "silence this warning where running on is meant",
+         Fix{where, where, "$BREAK; ", true});
+  }
+  block.labelSeen = true;
+  block.empty = true;
+  block.lastLeaves = false;
+  block.afterJump = false;
+  if (keyword != kw::kCase || value == nullptr ||
+      (value->kind != ValueKind::Literal && value->kind != ValueKind::Number)) {
+    return;
+  }
+  if (!block.caseValues.insert(value->text).second) {
+    warn(WarningKind::DuplicateCase, value->span.first,
+         "this $CASE has the value " + quoted(value->text, '"') +
+             " of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
+             "change its value");
+  }
+}
+
+// Expressions.
+
+void WarningFinder::appliedOperator(int token, const SourceLocation& where, const Value* left,
+                                    const Value& right) {
+  const OperatorText* op = operatorOf(token);
+  if (op == nullptr) return;
+  if (!op->comparesTexts) {
+    if (left != nullptr) checkNumericOperand(*left, op->text);
+    checkNumericOperand(right, op->text);
+    return;
+  }
+  if ((left != nullptr && isNumeric(*left)) || isNumeric(right)) {
+    const std::string numeric = std::string(op->text) + "#";
+    warn(WarningKind::StringCompare, where,
+         quoted(op->text) + " compares texts, not numbers: as texts, \"9\" is greater than " +
+             "\"10\"; write " + quoted(numeric) + " to compare numbers",
+         Fix{where, where, numeric});
+  }
+}
+
+void WarningFinder::checkNumericOperand(const Value& operand, std::string_view operatorText) {
+  if (operand.kind != ValueKind::Literal || isNumberText(operand.text)) return;
+  warn(WarningKind::NumericText, operand.span.first,
+       quoted(operand.text, '"') + " is not a number, but " + quoted(operatorText) +
+           " takes numbers; write a number such as \"0\", or use a text operator");
+}
+
+void WarningFinder::calledFunction(const Definition& function, const SourceLocation&,
+                                   std::span<const Value> arguments) {
+  if (!function.isSystem) return;
+  const std::optional<KeyAccess> access = keyAccessOf(std::string_view(function.name));
+  if (!access || access->fromLast >= arguments.size()) return;
+  const Value& key = arguments[arguments.size() - 1 - access->fromLast];
+  if (key.kind != ValueKind::Literal) return;
+  keyUses_.push_back(
+      {std::string(access->store), std::string(key.text), access->use, key.span.first});
+}
+
+void WarningFinder::comment(const SourceLocation& where, std::string_view text, bool startsLine) {
+  silenced_.take(where, text, startsLine);
+}
+
+}  // namespace solvane::warnings

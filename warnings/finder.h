@@ -1,0 +1,147 @@
+// Finds the warnings of one source from what the parser tells a recorder while
+// it compiles it: set a finder as the parser's recorder (alone, or beside
+// another through a RecorderPair), compile, and once the source has compiled,
+// take the warnings with finish() while the compilation's objects still live,
+// as it reads the functions' final flags. A source that fails to compile has
+// only its error.
+//
+// The finder follows the source's nesting as the events open and close it:
+// the functions whose bodies are open, the statements and the blocks. A
+// nested function has its own frame and its own loops, so a loop of the
+// function around it does not enclose its body, and its use of that function's
+// variables is no use of them but an outer-variable warning.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "compiler/recorder.h"
+#include "warnings/file_warnings.h"
+#include "warnings/settings.h"
+#include "warnings/state_keys.h"
+#include "warnings/warning.h"
+
+namespace solvane::warnings {
+
+class WarningFinder : public Recorder {
+ public:
+  explicit WarningFinder(const WarningSettings& settings) : settings_(settings) {}
+
+  // The warnings that the settings turn on, in line and column order, the ones
+  // that a "// varno-ignore NAME" comment silences left out; the state keys
+  // that the source uses as literals, in the order of the text; and the lines
+  // that its comments silence. unset-key needs every file of a run and is not
+  // among the warnings: see addUnsetKeys().
+  FileWarnings finish(std::string file);
+
+  void declaredFunction(const FunctionDeclaration& declaration) override;
+  void declaredParameter(const Definition& function, const NameEntry& parameter, int index,
+                         const SourceLocation& name, const SourceLocation* defaultValue) override;
+  void declaredLocal(const Definition& function, const Definition& local,
+                     const SourceLocation& name) override;
+  void openedBody(const Definition& function, const SourceLocation& brace,
+                  uint32_t address) override;
+  void enteredParameter(const Definition& function, int index, const Definition& variable) override;
+  void endedFunction(const Definition& function, const SourceLocation& last,
+                     uint32_t address) override;
+  void resolvedName(const Definition& definition, const SourceLocation& name) override;
+  void resolvedQualifiedName(const Definition& definition, std::string_view written,
+                             const SourceLocation& name) override;
+  void readVariable(const Definition& variable, const SourceLocation& name) override;
+  void wroteVariable(const Definition& variable, const SourceLocation& name, const Value& value,
+                     bool numeric) override;
+  void beganStatement(std::string_view keyword, const SourceLocation& first,
+                      uint32_t address) override;
+  void endedStatement(const SourceLocation& semicolon, uint32_t address) override;
+  void openedBlock(const SourceLocation& brace, uint32_t address) override;
+  void closedBlock(const SourceLocation& brace, uint32_t address) override;
+  void labelled(std::string_view keyword, const SourceLocation& where, const Value* value,
+                uint32_t address) override;
+  void appliedOperator(int token, const SourceLocation& where, const Value* left,
+                       const Value& right) override;
+  void calledFunction(const Definition& function, const SourceLocation& name,
+                      std::span<const Value> arguments) override;
+  void comment(const SourceLocation& where, std::string_view text, bool startsLine) override;
+
+ private:
+  static constexpr int kNone = -1;
+
+  struct FunctionRecord {
+    const Definition* definition;
+    SourceLocation name;
+    int parent;             // the function whose body declares it
+    int prototype = kNone;  // of a definition: the prototype it completes
+    int completedBy = kNone;
+    bool named = false;  // a call names it
+  };
+  struct VariableRecord {
+    int function;
+    std::string_view name;  // interned, for as long as the compilation lives
+    SourceLocation at;
+    bool local;
+    bool read = false;
+    bool assigned = false;
+    // A local's reads that no assignment ends before, with the outermost loop
+    // around each; an assignment in that loop clears them.
+    struct UnassignedRead {
+      SourceLocation name;
+      int loop;
+    };
+    std::vector<UnassignedRead> unassignedReads;
+  };
+  struct OpenFunction {
+    int record;
+    std::vector<int> loops;  // the $WHILE statements open in this body, outermost first
+    std::vector<int> variables;
+  };
+  struct OpenStatement {
+    std::string_view keyword;
+    SourceLocation first;
+    int blocks = 0;
+    bool blocksEnd = true;  // each of its blocks ends by leaving it
+    int loop = kNone;
+    int unreachable = kNone;  // the warning that reports it
+  };
+  struct OpenBlock {
+    int statement;  // the statement it belongs to; kNone for a body
+    bool empty = true;
+    bool lastLeaves = false;  // its last statement leaves it
+    bool afterJump = false;   // a $RETURN, $BREAK or $CONTINUE came last
+    bool labelSeen = false;
+    std::unordered_set<std::string_view> caseValues;  // texts that the constant pool keeps
+  };
+  struct Parameter {
+    std::string_view name;
+    SourceLocation at;
+  };
+
+  void warn(WarningKind kind, const SourceLocation& at, std::string message,
+            std::optional<Fix> fix = std::nullopt);
+  int currentFunction() const { return functions_.empty() ? kNone : functions_.back().record; }
+  VariableRecord* variableOf(const Definition& variable);
+  // A variable named where it is not its function's: reports it, true.
+  bool usedOutside(const VariableRecord& record, const SourceLocation& name);
+  void checkNumericOperand(const Value& operand, std::string_view operatorText);
+  void closeFunction(const OpenFunction& open);
+
+  const WarningSettings& settings_;
+  std::vector<Warning> warnings_;
+  std::vector<FunctionRecord> functionRecords_;
+  std::unordered_map<const Definition*, int> functionIndex_;
+  std::vector<VariableRecord> variables_;
+  std::unordered_map<const Definition*, int> variableIndex_;
+  std::vector<Parameter> declaringParameters_;  // of the declaration being read
+  std::vector<OpenFunction> functions_;
+  std::vector<OpenStatement> statements_;
+  std::vector<OpenBlock> blocks_;
+  bool bodyBlockNext_ = false;
+  int loops_ = 0;  // serials of the $WHILE statements
+  std::vector<KeyUse> keyUses_;
+  SilencedLines silenced_;
+};
+
+}  // namespace solvane::warnings
