@@ -73,3 +73,27 @@ function(varno_add_modules target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${products})
 endfunction()
+
+# varno_add_tests(DIRECTORY <dir> [PREFIX <prefix>])
+#
+# Registers each transcript test <dir>/.../<name>.vtest as a CTest test of its
+# own, which runs `varno test` on it and fails when its transcript differs. A
+# test is named by its path below <dir> without the extension, after <prefix>.
+# The folder is searched again whenever the build runs, so a new test needs no
+# change to the build files.
+function(varno_add_tests)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "DIRECTORY;PREFIX" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "varno_add_tests: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_DIRECTORY)
+    message(FATAL_ERROR "varno_add_tests: no DIRECTORY given")
+  endif()
+  get_filename_component(dir "${arg_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.vtest")
+  foreach(test IN LISTS tests)
+    file(RELATIVE_PATH name "${dir}" "${test}")
+    string(REGEX REPLACE "\\.vtest$" "" name "${name}")
+    add_test(NAME "${arg_PREFIX}${name}" COMMAND SolvaneCompile::varno test "${test}")
+  endforeach()
+endfunction()

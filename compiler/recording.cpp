@@ -1,6 +1,5 @@
 // What the parser tells a recorder. Every location is that of the token read
 // last when the function is called; see the record functions in parser.h.
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -112,11 +111,12 @@ void Parser::recordBodyOpened(const Definition& function) {
   for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
     parameters.push_back(entry);
   }
-  for (int index = 0; const NameEntry* entry : std::views::reverse(parameters)) {
-    if (const Definition* variable = lookupInternedName(compiler_.declarationScope, entry->name)) {
+  int index = 0;
+  for (auto entry = parameters.rbegin(); entry != parameters.rend(); ++entry, ++index) {
+    if (const Definition* variable =
+            lookupInternedName(compiler_.declarationScope, (*entry)->name)) {
       recorder_->enteredParameter(function, index, *variable);
     }
-    ++index;
   }
 }
 

@@ -23,7 +23,8 @@ file(COPY ${consumer}/ DESTINATION ${src})
 run(install ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 expect_status(install 0)
 foreach(installed bin/varno bin/SolvaneCompile bin/SolvaneDump share/man/man1/varno.1
-                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1)
+                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1
+                  share/man/man5/varno-test.5)
   expect_exists(${prefix}/${installed})
 endforeach()
 file(GLOB package_files ${prefix}/lib*/cmake/SolvaneCompile/SolvaneCompileConfig*.cmake)
@@ -54,6 +55,12 @@ foreach(product greet.mod greet.lst shop/prices.mod shop/prices.lst combat.mod)
   expect_same_bytes(${WORK}/build/${product} ${expected}/${product})
 endforeach()
 expect_missing(${WORK}/build/combat.lst)
+
+# Each transcript test is a CTest test of its own.
+run(transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure)
+expect_status(transcripts 0)
+expect_output(transcripts "Test #1: greet ")
+expect_output(transcripts "100% tests passed")
 
 run(rebuild ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(rebuild 0)
@@ -86,6 +93,13 @@ if(broken_status EQUAL 0)
 endif()
 expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet: found 'great'\n")
 expect_missing(${WORK}/broken/broken.mod)
+run(broken_transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/broken --output-on-failure)
+if(broken_transcripts_status EQUAL 0)
+  message(FATAL_ERROR "a transcript that differs passed:\n${broken_transcripts_output}")
+endif()
+expect_output(broken_transcripts "FAIL ${src}/broken-tests/greet_changed.vtest")
+expect_output(broken_transcripts "-$SAY(\"Good day, Ann\") = \"\"")
+expect_output(broken_transcripts "+$SAY(\"Hello, Ann\") = \"\"")
 
 # WARNINGS_AS_ERRORS fails the build on a warning, and WARNINGS passes flags on.
 run(warned_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/warned ${configure_args}
