@@ -30,14 +30,15 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
     program.constants.emplace_back(std::string(compilation.pool.text(index)));
   }
   // Every function with code, public or not, in the order of the entry table.
-  forEachScope(*compilation.compiler.root, [&program](const Dictionary& scope,
-                                                      std::string_view prefix) {
-    for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
-      if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
-      program.functions.push_back(
-          {std::string(prefix) + std::string(entry->name), static_cast<uint32_t>(entry->value)});
-    }
-  });
+  forEachScope(*compilation.compiler.root,
+               [&program](const Dictionary& scope, std::string_view prefix) {
+                 for (const Definition* entry = scope.definitions().head; entry != nullptr;
+                      entry = entry->next) {
+                   if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
+                   program.functions.push_back({std::string(prefix) + std::string(entry->name),
+                                                static_cast<uint32_t>(entry->value)});
+                 }
+               });
   loaded.fromSource = true;
   return true;
 }
