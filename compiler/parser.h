@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ class Parser {
   // recorder.h), comments included; it does not change the code.
   void setRecorder(Recorder* recorder);
 
+  // Calls `listener`, when one is set, after a global statement has failed,
+  // while the source still holds the failure's reports and the token it was
+  // found at: true goes on with the next declaration, false ends the program
+  // there. An editor or a checker sees every broken declaration of a source
+  // this way; SolvaneCompile sets none and stops at the first error. It is also
+  // called for each error that the end of the program finds.
+  void setAfterError(std::function<bool()> listener) { afterError_ = std::move(listener); }
+
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
   // twice (itself and its body block), so every construct can nest 256 deep.
@@ -57,6 +66,11 @@ class Parser {
   int compileFunctionBody(Definition& function, const Definition* prototype);
   int compileVariableDecl();
   int checkProgramComplete();
+  std::vector<const Definition*> neverDefined() const;
+  [[gnu::cold, gnu::noinline]] bool recoverFromError();
+  [[gnu::cold, gnu::noinline]] int skipToNextDeclaration();
+  void forgetRecording();
+  int declarationFailed(Definition& function, const Definition* prototype, int code);
 
   // Statements and blocks (statements.cpp). A statement that begins with a
   // keyword is compiled, once the keyword has been read, by the function that the
@@ -208,6 +222,11 @@ class Parser {
   int fail(std::string_view message);
   int failWith(std::string_view message, std::string_view argument);
   int calledFrom(std::string_view context, int code);
+  // A failure inside a block, whose "{" has been read: the block is left open.
+  int leftOpen(std::string_view context, int code) {
+    ++unclosedBlocks_;
+    return calledFrom(context, code);
+  }
 
   // Sets a variable for as long as it lives, and puts the old value back on every
   // exit: the scopes, chains and depth that a construct opens for its insides.
@@ -258,6 +277,11 @@ class Parser {
   uint32_t recordedAddress_ = 0;
   // Where the "$PUBLIC" of the declaration being read stands, while it has one.
   std::optional<SourceLocation> publicKeyword_;
+  // The listener of failures, the blocks that a failure has left open, for the
+  // recovery after it, and whether a failure was recovered from.
+  std::function<bool()> afterError_;
+  int unclosedBlocks_ = 0;
+  bool recovered_ = false;
 };
 
 }  // namespace solvane

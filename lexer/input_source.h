@@ -65,6 +65,8 @@ class InputSource final : public SourceCharacters {
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const { return lastToken_ == kRealEnd; }
+  // True when a token has been put back, which nextToken delivers again.
+  bool tokenPutBack() const { return pushedToken_ != 0; }
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
@@ -77,6 +79,9 @@ class InputSource final : public SourceCharacters {
   // Everything reported since initSource as one Diagnostic; empty while nothing
   // has been reported.
   std::optional<Diagnostic> structuredError() const { return diagnostics_.structured(); }
+  // Forgets what was reported, so that the next report starts a Diagnostic of
+  // its own.
+  void clearReports() { diagnostics_.clear(); }
 
   // Read-only views: the text and value of the token delivered last, and the
   // line the source has reached (which runs ahead after a name at a line end).

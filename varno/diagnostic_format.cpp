@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -12,7 +13,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kChainOption = "--chain";
+constexpr std::string_view kCompilerChainOption = "--chain=compiler";
 constexpr std::string_view kFormatOption = "--format";
+constexpr std::string_view kMaxErrorsOption = "--max-errors";
+constexpr std::string_view kMaxErrorsProblem = "--max-errors needs a count: 0 or more";
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 3> kFormats = {{
     {"text", ReportFormat::kText},
@@ -130,14 +134,13 @@ Json sarifResult(const SourceWarning& warning) {
            Json::array({{{"physicalLocation", physicalLocation(warning.file, found.location)}}})}};
 }
 
-// The notes are the further lines of the compiler's report, all about the same
-// place, as gcc's own SARIF output gives its notes.
+// The notes are the constructs that enclose the error, each at its own place.
 Json sarifResult(const SourceDiagnostic& error) {
   Json related = Json::array();
-  for (const std::string& note : error.diagnostic.notes) {
+  for (const diagnosis::Note& note : error.diagnostic.notes) {
     related.push_back({{"id", related.size()},
-                       {"message", {{"text", note}}},
-                       {"physicalLocation", physicalLocation(error)}});
+                       {"message", {{"text", note.message}}},
+                       {"physicalLocation", physicalLocation(error.file, note.location)}});
   }
   Json result = {{"ruleId", kRuleId},
                  {"ruleIndex", 0},
@@ -168,8 +171,23 @@ bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& 
                       std::string& problem) {
   const std::string_view arg = args[index];
   problem.clear();
-  if (arg == kChainOption) {
-    options.chain = true;
+  if (arg == kChainOption || arg == kCompilerChainOption) {
+    options.chain = arg == kChainOption ? ReportChain::kConstructs : ReportChain::kCompiler;
+    return true;
+  }
+  if (arg == kMaxErrorsOption || arg.starts_with(std::string(kMaxErrorsOption) + "=")) {
+    std::string_view count;
+    if (arg != kMaxErrorsOption) {
+      count = arg.substr(kMaxErrorsOption.size() + 1);
+    } else if (index + 1 < args.size()) {
+      count = args[++index];
+    }
+    const auto [end, status] =
+        std::from_chars(count.data(), count.data() + count.size(), options.maxErrors);
+    if (count.empty() || status != std::errc() || end != count.data() + count.size() ||
+        options.maxErrors < 0) {
+      problem = kMaxErrorsProblem;
+    }
     return true;
   }
   std::string_view value;
@@ -194,23 +212,33 @@ bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& 
   return true;
 }
 
-std::string formatText(const SourceDiagnostic& error, bool withNotes) {
-  std::string text = textLine(error, "error", error.diagnostic.message);
-  if (withNotes) {
-    for (const std::string& note : error.diagnostic.notes) text += textLine(error, "note", note);
+std::string formatText(const SourceDiagnostic& error, ReportChain chain) {
+  const diagnosis::Error& diagnostic = error.diagnostic;
+  std::string text = textLine(error, "error", diagnostic.message);
+  if (chain == ReportChain::kConstructs) {
+    for (const diagnosis::Note& note : diagnostic.notes) {
+      text += textLine(error.file, note.location, "note", note.message);
+    }
+  } else if (chain == ReportChain::kCompiler) {
+    for (const std::string& note : diagnostic.compilerNotes) {
+      text += textLine(error, "note", note);
+    }
   }
   return text;
 }
 
 std::string formatJsonLine(const SourceDiagnostic& error) {
   const SourceLocation& at = error.diagnostic.location;
-  const Json json = {{"file", error.file},
-                     {"line", at.line},
-                     {"column", at.column},
-                     {"endColumn", at.endColumn},
-                     {"severity", kSeverity},
-                     {"message", error.diagnostic.message},
-                     {"notes", error.diagnostic.notes}};
+  Json notes = Json::array();
+  for (const diagnosis::Note& note : error.diagnostic.notes) {
+    notes.push_back({{"line", note.location.line},
+                     {"column", note.location.column},
+                     {"message", note.message}});
+  }
+  const Json json = {{"file", error.file},    {"line", at.line},
+                     {"column", at.column},   {"endColumn", at.endColumn},
+                     {"severity", kSeverity}, {"message", error.diagnostic.message},
+                     {"notes", notes}};
   return dumped(json) + "\n";
 }
 
@@ -279,6 +307,13 @@ void DiagnosticReport::add(SourceDiagnostic error) {
       return;
   }
   std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void DiagnosticReport::addFailure(std::string_view file, std::string_view bytes,
+                                  const Diagnostic& first) {
+  for (diagnosis::Error& error : diagnosis::explainErrors(bytes, first, options_.maxErrors)) {
+    add({std::string(file), std::move(error)});
+  }
 }
 
 void DiagnosticReport::addUnreadable(UnreadableSource source) {

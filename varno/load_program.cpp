@@ -19,7 +19,9 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
   loaded.statements = std::make_unique<machine::StatementMap>();
   compilation.parser.setRecorder(loaded.statements.get());
   if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
-    error = formatText({std::string(path), std::move(*failure)}, false);
+    // The first error, as varno check reports it.
+    error = formatText({std::string(path), diagnosis::explainErrors(bytes, *failure, 1).front()},
+                       ReportChain::kNone);
     return false;
   }
   machine::Program& program = loaded.program;
