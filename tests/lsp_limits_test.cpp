@@ -138,8 +138,8 @@ TEST(LspLimits, TheSymbolsOfAMegabyteOnOneLineStandWhereTheirFunctionsDo) {
   const std::string uri = documentUri("line.varno");
   open(client, uri, text);
   // The functions are never called, so only warnings may stand.
-  for (const json& diagnostic :
-       client.notification("textDocument/publishDiagnostics")["params"]["diagnostics"]) {
+  const json published = client.notification("textDocument/publishDiagnostics");
+  for (const json& diagnostic : published["params"]["diagnostics"]) {
     ASSERT_NE(diagnostic["severity"], 1) << diagnostic.dump();
   }
   client.request(1, "textDocument/documentSymbol", symbolsRequest(uri));
