@@ -1,6 +1,7 @@
 #include "warnings/file_warnings.h"
 
 #include <algorithm>
+#include <compare>
 #include <optional>
 
 namespace solvane::warnings {
@@ -40,14 +41,30 @@ bool SilencedLines::silences(WarningKind kind, const SourceLocation& location) c
 }
 
 void sortWarnings(std::vector<Warning>& warnings) {
+  struct Place {
+    int32_t line;
+    int64_t column;
+    std::size_t index;
+    auto operator<=>(const Place&) const = default;
+  };
   const auto before = [](const Warning& a, const Warning& b) {
     return a.location.line != b.location.line ? a.location.line < b.location.line
                                               : a.location.column < b.location.column;
   };
   // Most are found in the order of the text already.
-  if (!std::is_sorted(warnings.begin(), warnings.end(), before)) {
-    std::stable_sort(warnings.begin(), warnings.end(), before);
+  if (std::is_sorted(warnings.begin(), warnings.end(), before)) return;
+  // The places are sorted rather than the warnings, which are large; the index
+  // keeps the order of those at one place.
+  std::vector<Place> places;
+  places.reserve(warnings.size());
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    places.push_back({warnings[i].location.line, warnings[i].location.column, i});
   }
+  std::sort(places.begin(), places.end());
+  std::vector<Warning> sorted;
+  sorted.reserve(warnings.size());
+  for (const Place& place : places) sorted.push_back(std::move(warnings[place.index]));
+  warnings = std::move(sorted);
 }
 
 void addUnsetKeys(std::span<FileWarnings> files, const WarningSettings& settings) {

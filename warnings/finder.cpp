@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "compiler/keywords.h"
@@ -77,13 +78,15 @@ bool leavesBlock(std::string_view keyword) {
   return keyword == kw::kReturn || keyword == kw::kBreak || keyword == kw::kContinue;
 }
 
-std::string quoted(std::string_view text, char quote = '\'') {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += quote;
-  quoted += text;
-  quoted += quote;
-  return quoted;
+// A message from its parts, built in one allocation: a source may have a
+// million warnings.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
 // Just past the end of a token, where an insertion after it goes.
@@ -106,11 +109,13 @@ FileWarnings WarningFinder::finish(std::string file) {
     if (record.completedBy != kNone || record.definition->isPublic) continue;
     const bool named =
         record.named || (record.prototype != kNone && functionRecords_[record.prototype].named);
-    if (named) continue;
-    const std::string name(std::string_view(record.definition->name));
+    if (named || !settings_.enabled(WarningKind::UnusedFunction)) continue;
+    const std::string_view name(record.definition->name);
     warn(WarningKind::UnusedFunction, record.name,
-         "function " + quoted(name) + " is never called and is not public; call it, declare it " +
-             quoted("$PUBLIC $FUNC " + name) + ", or remove it");
+         joined({"function '", name,
+                 "' is never called and is not public; call it, declare it "
+                 "'$PUBLIC $FUNC ",
+                 name, "', or remove it"}));
   }
   FileWarnings found{std::move(file), {}, std::move(keyUses_), std::move(silenced_)};
   found.warnings.reserve(warnings_.size());
@@ -145,11 +150,10 @@ void WarningFinder::declaredParameter(const Definition&, const NameEntry& parame
                                       const SourceLocation& name,
                                       const SourceLocation* defaultValue) {
   declaringParameters_.push_back({std::string_view(parameter.name), name});
-  if (defaultValue == nullptr) return;
-  const std::string parameterName(std::string_view(parameter.name));
+  if (defaultValue == nullptr || !settings_.enabled(WarningKind::UnusedDefault)) return;
   warn(WarningKind::UnusedDefault, name,
-       "the default value of " + quoted(parameterName) +
-           " is never used, as every call must pass each argument; remove the default",
+       joined({"the default value of '", std::string_view(parameter.name),
+               "' is never used, as every call must pass each argument; remove the default"}),
        Fix{after(name), *defaultValue, {}});
 }
 
@@ -192,20 +196,23 @@ void WarningFinder::endedFunction(const Definition& function, const SourceLocati
 void WarningFinder::closeFunction(const OpenFunction& open) {
   for (const int index : open.variables) {
     const VariableRecord& variable = variables_[static_cast<std::size_t>(index)];
-    const std::string name = quoted(variable.name);
-    if (variable.local && !variable.unassignedReads.empty()) {
+    const std::string_view name = variable.name;
+    if (variable.local && !variable.unassignedReads.empty() &&
+        settings_.enabled(WarningKind::Uninitialized)) {
       warn(WarningKind::Uninitialized, variable.unassignedReads.front().name,
-           name + " is read before any assignment gives it a value; assign it first, as in " +
-               quoted(std::string(variable.name) + " = \"\";"));
+           joined({"'", name,
+                   "' is read before any assignment gives it a value; assign it first, as in '",
+                   name, " = \"\";'"}));
     }
     if (variable.read) continue;
     if (variable.local) {
+      if (!settings_.enabled(WarningKind::UnusedVariable)) continue;
       warn(WarningKind::UnusedVariable, variable.at,
-           "the local " + name + " is never read; remove its $VAR, or use it");
-    } else {
+           joined({"the local '", name, "' is never read; remove its $VAR, or use it"}));
+    } else if (settings_.enabled(WarningKind::UnusedParameter)) {
       warn(WarningKind::UnusedParameter, variable.at,
-           "the parameter " + name +
-               " is never read; remove it from the function and its calls, or use it");
+           joined({"the parameter '", name,
+                   "' is never read; remove it from the function and its calls, or use it"}));
     }
   }
 }
@@ -257,15 +264,17 @@ WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& varia
 
 bool WarningFinder::usedOutside(const VariableRecord& record, const SourceLocation& name) {
   if (record.function == currentFunction()) return false;
-  const std::string owner =
-      record.function == kNone
-          ? std::string("another function")
-          : quoted(std::string_view(
-                functionRecords_[static_cast<std::size_t>(record.function)].definition->name));
+  if (!settings_.enabled(WarningKind::OuterVariable)) return true;
+  const bool known = record.function != kNone;
+  const std::string_view owner =
+      known ? std::string_view(
+                  functionRecords_[static_cast<std::size_t>(record.function)].definition->name)
+            : "another function";
+  const std::string_view quote = known ? "'" : "";
   warn(WarningKind::OuterVariable, name,
-       quoted(record.name) + " belongs to " + owner +
-           ", whose frame is not this function's: here its offset names a slot of this "
-           "function's own frame; pass the value as a parameter instead");
+       joined({"'", record.name, "' belongs to ", quote, owner, quote,
+               ", whose frame is not this function's: here its offset names a slot of this "
+               "function's own frame; pass the value as a parameter instead"}));
   return true;
 }
 
@@ -379,11 +388,12 @@ void WarningFinder::labelled(std::string_view keyword, const SourceLocation& whe
       (value->kind != ValueKind::Literal && value->kind != ValueKind::Number)) {
     return;
   }
-  if (!block.caseValues.insert(value->text).second) {
+  if (!block.caseValues.insert(value->text).second &&
+      settings_.enabled(WarningKind::DuplicateCase)) {
     warn(WarningKind::DuplicateCase, value->span.first,
-         "this $CASE has the value " + quoted(value->text, '"') +
-             " of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
-             "change its value");
+         joined({"this $CASE has the value \"", value->text,
+                 "\" of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
+                 "change its value"}));
   }
 }
 
@@ -398,20 +408,25 @@ void WarningFinder::appliedOperator(int token, const SourceLocation& where, cons
     checkNumericOperand(right, op->text);
     return;
   }
-  if ((left != nullptr && isNumeric(*left)) || isNumeric(right)) {
-    const std::string numeric = std::string(op->text) + "#";
+  if (((left != nullptr && isNumeric(*left)) || isNumeric(right)) &&
+      settings_.enabled(WarningKind::StringCompare)) {
     warn(WarningKind::StringCompare, where,
-         quoted(op->text) + " compares texts, not numbers: as texts, \"9\" is greater than " +
-             "\"10\"; write " + quoted(numeric) + " to compare numbers",
-         Fix{where, where, numeric});
+         joined({"'", op->text,
+                 "' compares texts, not numbers: as texts, \"9\" is greater than \"10\"; "
+                 "write '",
+                 op->text, "#' to compare numbers"}),
+         Fix{where, where, joined({op->text, "#"})});
   }
 }
 
 void WarningFinder::checkNumericOperand(const Value& operand, std::string_view operatorText) {
-  if (operand.kind != ValueKind::Literal || isNumberText(operand.text)) return;
+  if (operand.kind != ValueKind::Literal || isNumberText(operand.text) ||
+      !settings_.enabled(WarningKind::NumericText)) {
+    return;
+  }
   warn(WarningKind::NumericText, operand.span.first,
-       quoted(operand.text, '"') + " is not a number, but " + quoted(operatorText) +
-           " takes numbers; write a number such as \"0\", or use a text operator");
+       joined({"\"", operand.text, "\" is not a number, but '", operatorText,
+               "' takes numbers; write a number such as \"0\", or use a text operator"}));
 }
 
 void WarningFinder::calledFunction(const Definition& function, const SourceLocation&,
