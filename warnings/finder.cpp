@@ -135,14 +135,13 @@ void WarningFinder::declaredFunction(const FunctionDeclaration& declaration) {
   const int index = static_cast<int>(functionRecords_.size());
   FunctionRecord record{&declaration.function, declaration.name, currentFunction()};
   if (declaration.prototype != nullptr) {
-    if (const auto found = functionIndex_.find(declaration.prototype);
-        found != functionIndex_.end()) {
-      record.prototype = found->second;
-      functionRecords_[static_cast<std::size_t>(found->second)].completedBy = index;
+    if (const int found = functionIndex_.find(declaration.prototype); found != kNone) {
+      record.prototype = found;
+      functionRecords_[static_cast<std::size_t>(found)].completedBy = index;
     }
   }
   functionRecords_.push_back(record);
-  functionIndex_[&declaration.function] = index;
+  functionIndex_.set(&declaration.function, index);
   declaringParameters_.clear();
 }
 
@@ -163,13 +162,12 @@ void WarningFinder::declaredLocal(const Definition&, const Definition& local,
   const int index = static_cast<int>(variables_.size());
   variables_.push_back(
       {currentFunction(), std::string_view(local.name), name, true, false, false, {}});
-  variableIndex_[&local] = index;
+  variableIndex_.set(&local, index);
   functions_.back().variables.push_back(index);
 }
 
 void WarningFinder::openedBody(const Definition& function, const SourceLocation&, uint32_t) {
-  const auto found = functionIndex_.find(&function);
-  functions_.push_back({found != functionIndex_.end() ? found->second : kNone, {}, {}});
+  functions_.push_back({functionIndex_.find(&function), {}, {}});
   bodyBlockNext_ = true;
 }
 
@@ -178,7 +176,7 @@ void WarningFinder::enteredParameter(const Definition&, int index, const Definit
   const int record = static_cast<int>(variables_.size());
   const Parameter& parameter = declaringParameters_[static_cast<std::size_t>(index)];
   variables_.push_back({currentFunction(), parameter.name, parameter.at, false, false, false, {}});
-  variableIndex_[&variable] = record;
+  variableIndex_.set(&variable, record);
   functions_.back().variables.push_back(record);
 }
 
@@ -221,8 +219,8 @@ void WarningFinder::closeFunction(const OpenFunction& open) {
 
 void WarningFinder::resolvedName(const Definition& definition, const SourceLocation&) {
   if (!definition.isFunction || definition.isSystem) return;
-  if (const auto found = functionIndex_.find(&definition); found != functionIndex_.end()) {
-    functionRecords_[static_cast<std::size_t>(found->second)].named = true;
+  if (const int found = functionIndex_.find(&definition); found != kNone) {
+    functionRecords_[static_cast<std::size_t>(found)].named = true;
   }
 }
 
@@ -230,13 +228,11 @@ void WarningFinder::resolvedName(const Definition& definition, const SourceLocat
 // name around the one after it.
 void WarningFinder::resolvedQualifiedName(const Definition& definition, std::string_view written,
                                           const SourceLocation&) {
-  const auto found = functionIndex_.find(&definition);
   int around = kNone;
-  if (found != functionIndex_.end()) {
-    around = functionRecords_[static_cast<std::size_t>(found->second)].parent;
-  } else if (const auto variable = variableIndex_.find(&definition);
-             variable != variableIndex_.end()) {
-    around = variables_[static_cast<std::size_t>(variable->second)].function;
+  if (const int found = functionIndex_.find(&definition); found != kNone) {
+    around = functionRecords_[static_cast<std::size_t>(found)].parent;
+  } else if (const int variable = variableIndex_.find(&definition); variable != kNone) {
+    around = variables_[static_cast<std::size_t>(variable)].function;
   }
   std::string_view qualifiers = written.substr(0, written.rfind(kQualifierSeparator));
   while (around != kNone) {
@@ -257,9 +253,8 @@ void WarningFinder::resolvedQualifiedName(const Definition& definition, std::str
 }
 
 WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& variable) {
-  const auto found = variableIndex_.find(&variable);
-  return found == variableIndex_.end() ? nullptr
-                                       : &variables_[static_cast<std::size_t>(found->second)];
+  const int found = variableIndex_.find(&variable);
+  return found == kNone ? nullptr : &variables_[static_cast<std::size_t>(found)];
 }
 
 bool WarningFinder::usedOutside(const VariableRecord& record, const SourceLocation& name) {

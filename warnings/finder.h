@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "compiler/recorder.h"
+#include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/settings.h"
 #include "warnings/state_keys.h"
@@ -131,9 +131,9 @@ class WarningFinder : public Recorder {
   const WarningSettings& settings_;
   std::vector<Warning> warnings_;
   std::vector<FunctionRecord> functionRecords_;
-  std::unordered_map<const Definition*, int> functionIndex_;
+  DefinitionIndex functionIndex_;
   std::vector<VariableRecord> variables_;
-  std::unordered_map<const Definition*, int> variableIndex_;
+  DefinitionIndex variableIndex_;
   std::vector<Parameter> declaringParameters_;  // of the declaration being read
   std::vector<OpenFunction> functions_;
   std::vector<OpenStatement> statements_;
