@@ -160,14 +160,14 @@ void WarningFinder::declaredLocal(const Definition&, const Definition& local,
                                   const SourceLocation& name) {
   if (functions_.empty()) return;
   const int index = static_cast<int>(variables_.size());
-  variables_.push_back(
-      {currentFunction(), std::string_view(local.name), name, true, false, false, {}});
+  variables_.push_back({currentFunction(), std::string_view(local.name), name, true});
   variableIndex_.set(&local, index);
-  functions_.back().variables.push_back(index);
+  openVariables_.push_back(index);
 }
 
 void WarningFinder::openedBody(const Definition& function, const SourceLocation&, uint32_t) {
-  functions_.push_back({functionIndex_.find(&function), {}, {}});
+  functions_.push_back(
+      {functionIndex_.find(&function), openLoops_.size(), openVariables_.size(), reads_.size()});
   bodyBlockNext_ = true;
 }
 
@@ -175,9 +175,9 @@ void WarningFinder::enteredParameter(const Definition&, int index, const Definit
   if (functions_.empty() || static_cast<std::size_t>(index) >= declaringParameters_.size()) return;
   const int record = static_cast<int>(variables_.size());
   const Parameter& parameter = declaringParameters_[static_cast<std::size_t>(index)];
-  variables_.push_back({currentFunction(), parameter.name, parameter.at, false, false, false, {}});
+  variables_.push_back({currentFunction(), parameter.name, parameter.at, false});
   variableIndex_.set(&variable, record);
-  functions_.back().variables.push_back(record);
+  openVariables_.push_back(record);
 }
 
 void WarningFinder::endedFunction(const Definition& function, const SourceLocation&, uint32_t) {
@@ -187,17 +187,22 @@ void WarningFinder::endedFunction(const Definition& function, const SourceLocati
           &function) {
     return;
   }
-  closeFunction(functions_.back());
+  const OpenFunction open = functions_.back();
+  closeFunction(open);
+  openLoops_.resize(open.loops);
+  openVariables_.resize(open.variables);
+  reads_.resize(open.reads);
   functions_.pop_back();
 }
 
 void WarningFinder::closeFunction(const OpenFunction& open) {
-  for (const int index : open.variables) {
-    const VariableRecord& variable = variables_[static_cast<std::size_t>(index)];
+  for (std::size_t v = open.variables; v < openVariables_.size(); ++v) {
+    const VariableRecord& variable = variables_[static_cast<std::size_t>(openVariables_[v])];
     const std::string_view name = variable.name;
-    if (variable.local && !variable.unassignedReads.empty() &&
+    if (variable.local && variable.firstUnassigned != kNone &&
         settings_.enabled(WarningKind::Uninitialized)) {
-      warn(WarningKind::Uninitialized, variable.unassignedReads.front().name,
+      warn(WarningKind::Uninitialized,
+           reads_[static_cast<std::size_t>(variable.firstUnassigned)].name,
            joined({"'", name,
                    "' is read before any assignment gives it a value; assign it first, as in '",
                    name, " = \"\";'"}));
@@ -278,8 +283,14 @@ void WarningFinder::readVariable(const Definition& variable, const SourceLocatio
   if (record == nullptr || usedOutside(*record, name)) return;
   record->read = true;
   if (record->local && !record->assigned) {
-    const std::vector<int>& loops = functions_.back().loops;
-    record->unassignedReads.push_back({name, loops.empty() ? kNone : loops.front()});
+    const int read = static_cast<int>(reads_.size());
+    reads_.push_back({name, outermostLoop()});
+    if (record->lastUnassigned == kNone) {
+      record->firstUnassigned = read;
+    } else {
+      reads_[static_cast<std::size_t>(record->lastUnassigned)].next = read;
+    }
+    record->lastUnassigned = read;
   }
 }
 
@@ -291,11 +302,18 @@ void WarningFinder::wroteVariable(const Definition& variable, const SourceLocati
   VariableRecord* record = variableOf(variable);
   if (record == nullptr || usedOutside(*record, name)) return;
   if (!record->local) return;
-  const std::vector<int>& loops = functions_.back().loops;
-  if (!loops.empty()) {
-    std::erase_if(record->unassignedReads, [&loops](const VariableRecord::UnassignedRead& read) {
-      return read.loop == loops.front();
-    });
+  if (const int loop = outermostLoop(); loop != kNone) {
+    int* link = &record->firstUnassigned;
+    record->lastUnassigned = kNone;
+    while (*link != kNone) {
+      UnassignedRead& read = reads_[static_cast<std::size_t>(*link)];
+      if (read.loop == loop) {
+        *link = read.next;
+      } else {
+        record->lastUnassigned = *link;
+        link = &read.next;
+      }
+    }
   }
   record->assigned = true;
 }
@@ -315,14 +333,14 @@ void WarningFinder::beganStatement(std::string_view keyword, const SourceLocatio
            "move it before that statement");
     }
   }
-  if (keyword == kw::kSwitch && !functions_.empty() && !functions_.back().loops.empty()) {
+  if (keyword == kw::kSwitch && outermostLoop() != kNone) {
     warn(WarningKind::SwitchInLoop, first,
          "the value of a $SWITCH inside a $WHILE stays on the stack on every pass; put the "
          "$SWITCH in a function of its own and call that, as its $RETURN drops the value");
   }
   if (keyword == kw::kWhile && !functions_.empty()) {
     statement.loop = loops_++;
-    functions_.back().loops.push_back(statement.loop);
+    openLoops_.push_back(statement.loop);
   }
   statements_.push_back(std::move(statement));
 }
@@ -335,9 +353,7 @@ void WarningFinder::endedStatement(const SourceLocation& semicolon, uint32_t) {
     warnings_[static_cast<std::size_t>(statement.unreachable)].fix =
         Fix{statement.first, semicolon, {}};
   }
-  if (statement.loop != kNone && !functions_.empty() && !functions_.back().loops.empty()) {
-    functions_.back().loops.pop_back();
-  }
+  if (statement.loop != kNone && outermostLoop() != kNone) openLoops_.pop_back();
   if (statement.keyword == kw::kFunc || blocks_.empty()) return;
   OpenBlock& block = blocks_.back();
   block.empty = false;
