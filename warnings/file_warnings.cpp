@@ -61,10 +61,22 @@ void sortWarnings(std::vector<Warning>& warnings) {
     places.push_back({warnings[i].location.line, warnings[i].location.column, i});
   }
   std::sort(places.begin(), places.end());
-  std::vector<Warning> sorted;
-  sorted.reserve(warnings.size());
-  for (const Place& place : places) sorted.push_back(std::move(warnings[place.index]));
-  warnings = std::move(sorted);
+  // The warning at place k comes from places[k].index: each cycle of that
+  // permutation is followed once, with one warning held aside, so that no
+  // second copy of them all is needed.
+  for (std::size_t start = 0; start < places.size(); ++start) {
+    if (places[start].index == start) continue;
+    Warning aside = std::move(warnings[start]);
+    std::size_t at = start;
+    while (places[at].index != start) {
+      const std::size_t from = places[at].index;
+      warnings[at] = std::move(warnings[from]);
+      places[at].index = at;
+      at = from;
+    }
+    warnings[at] = std::move(aside);
+    places[at].index = at;
+  }
 }
 
 void addUnsetKeys(std::span<FileWarnings> files, const WarningSettings& settings) {

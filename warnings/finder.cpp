@@ -117,13 +117,11 @@ FileWarnings WarningFinder::finish(std::string file) {
                  "'$PUBLIC $FUNC ",
                  name, "', or remove it"}));
   }
-  FileWarnings found{std::move(file), {}, std::move(keyUses_), std::move(silenced_)};
-  found.warnings.reserve(warnings_.size());
-  for (Warning& warning : warnings_) {
-    if (!found.silenced.silences(warning.kind, warning.location)) {
-      found.warnings.push_back(std::move(warning));
-    }
-  }
+  std::erase_if(warnings_, [this](const Warning& warning) {
+    return silenced_.silences(warning.kind, warning.location);
+  });
+  FileWarnings found{std::move(file), std::move(warnings_), std::move(keyUses_),
+                     std::move(silenced_)};
   warnings_.clear();
   sortWarnings(found.warnings);
   return found;
