@@ -260,8 +260,7 @@ WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& varia
   return found == kNone ? nullptr : &variables_[static_cast<std::size_t>(found)];
 }
 
-bool WarningFinder::usedOutside(const VariableRecord& record, const SourceLocation& name) {
-  if (record.function == currentFunction()) return false;
+bool WarningFinder::reportOutside(const VariableRecord& record, const SourceLocation& name) {
   if (!settings_.enabled(WarningKind::OuterVariable)) return true;
   const bool known = record.function != kNone;
   const std::string_view owner =
@@ -355,9 +354,9 @@ void WarningFinder::endedStatement(const SourceLocation& semicolon, uint32_t) {
   if (statement.keyword == kw::kFunc || blocks_.empty()) return;
   OpenBlock& block = blocks_.back();
   block.empty = false;
-  block.lastLeaves = leavesBlock(statement.keyword) ||
-                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
   block.afterJump = leavesBlock(statement.keyword);
+  block.lastLeaves = block.afterJump ||
+                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
 }
 
 void WarningFinder::openedBlock(const SourceLocation&, uint32_t) {

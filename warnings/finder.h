@@ -137,7 +137,10 @@ class WarningFinder : public Recorder {
   }
   VariableRecord* variableOf(const Definition& variable);
   // A variable named where it is not its function's: reports it, true.
-  bool usedOutside(const VariableRecord& record, const SourceLocation& name);
+  bool usedOutside(const VariableRecord& record, const SourceLocation& name) {
+    return record.function != currentFunction() && reportOutside(record, name);
+  }
+  bool reportOutside(const VariableRecord& record, const SourceLocation& name);
   void checkNumericOperand(const Value& operand, std::string_view operatorText);
   void closeFunction(const OpenFunction& open);
 
