@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/number_constants.h"
 #include "compiler/recorder.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/token_codes.h"
+#include "program/constant_pool.h"
 #include "program/counted_text.h"
 #include "program/symbol_table.h"
 
@@ -246,9 +246,6 @@ class Parser {
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;
-  // The slots of the small numbers emitted so far, for pool_.
-  NumberConstants numbers_;
-
   // What recording keeps: see the record functions above.
   struct RecordedOperator {
     int token;

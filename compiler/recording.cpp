@@ -1,6 +1,5 @@
 // What the parser tells a recorder. Every location is that of the token read
 // last when the function is called; see the record functions in parser.h.
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -90,12 +89,12 @@ struct Parser::Recording {
     for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
       parameters.push_back(entry);
     }
-    for (int index = 0; const NameEntry* entry : std::views::reverse(parameters)) {
+    int index = 0;
+    for (auto entry = parameters.rbegin(); entry != parameters.rend(); ++entry, ++index) {
       if (const Definition* variable =
-              lookupInternedName(p.compiler_.declarationScope, entry->name)) {
+              lookupInternedName(p.compiler_.declarationScope, (*entry)->name)) {
         p.recorder_->enteredParameter(function, index, *variable);
       }
-      ++index;
     }
   }
 

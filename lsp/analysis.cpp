@@ -60,27 +60,45 @@ void Analysis::compileText(const CompileFunction& compile) {
     index_ = builder.finish();
     if (!error_) warnings_ = finder.finish({}).warnings;
   } catch (const CompilerExit& exit) {
-    error_ =
-        fault(exit.kind == platform::ExitKind::Quick ? kCompilerOutOfMemory : kCompilerStopped);
+    error_ = fault(exit.kind == platform::ExitKind::Quick ? kOutOfMemory : kCompilerStopped);
   } catch (const std::bad_alloc&) {
-    error_ = fault(kCompilerOutOfMemory);
+    error_ = fault(kOutOfMemory);
   } catch (...) {
     error_ = fault(kCompilerStopped);
   }
   if (error_) errorSpan_ = lines_.spanOf(error_->location);
 }
 
+Document::Document(std::string text, int64_t version)
+    : version_(version), staged_(std::move(text)) {}
+
 Document::Document(std::string text, int64_t version, const CompileFunction& compile)
-    : version_(version) {
-  update(std::move(text), version, compile);
+    : Document(std::move(text), version) {
+  compileStaged(compile);
 }
 
-void Document::update(std::string text, int64_t version, const CompileFunction& compile) {
+void Document::stage(std::string text, int64_t version) {
   version_ = version;
-  if (current_ && current_->compiled()) lastCompiled_ = current_;
+  staged_ = std::move(text);
+}
+
+// The analysis that the new one replaces is freed before the new one is made,
+// unless it is the last that compiled, so that at most two live at once.
+bool Document::compileStaged(const CompileFunction& compile) {
+  if (!staged_) return false;
+  std::string text = std::move(*staged_);
+  staged_.reset();
+  if (current_ && current_->compiled()) lastCompiled_ = std::move(current_);
+  current_.reset();
   current_ = std::make_shared<const Analysis>(std::move(text), compile);
   if (current_->compiled()) lastCompiled_.reset();
   compareTexts();
+  return true;
+}
+
+void Document::update(std::string text, int64_t version, const CompileFunction& compile) {
+  stage(std::move(text), version);
+  compileStaged(compile);
 }
 
 const Analysis* Document::lastCompiled() const {

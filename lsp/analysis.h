@@ -2,7 +2,9 @@
 // text, its line starts, the index of everything compiled, and the error where
 // the compilation stopped. Every compilation has fresh compiler objects; a fatal
 // error of the compiler, an exception or running out of memory ends that
-// compilation with an error of its own, never the server.
+// compilation with an error of its own, never the server. A text that the
+// client sends is staged and compiled when it is asked about or when no more
+// input is waiting, so that a text replaced in the meantime is never compiled.
 #pragma once
 
 #include <functional>
@@ -27,8 +29,7 @@ using CompileFunction = std::function<std::optional<Diagnostic>(Compilation&, st
 // The texts of the errors that stand for a compilation that did not end.
 inline constexpr std::string_view kCompilerStopped =
     "The compiler stopped with an internal error; the server goes on";
-inline constexpr std::string_view kCompilerOutOfMemory =
-    "The compiler ran out of memory; the server goes on";
+inline constexpr std::string_view kOutOfMemory = "Cannot allocate memory";
 
 class Analysis {
  public:
@@ -67,11 +68,20 @@ class Analysis {
 // place is text that the two have in common.
 class Document {
  public:
+  // A document with its text staged, and one with its text compiled.
+  Document(std::string text, int64_t version);
   Document(std::string text, int64_t version, const CompileFunction& compile);
 
+  // Stages a text, replacing the one staged before, if any, uncompiled.
+  void stage(std::string text, int64_t version);
+  // Compiles the staged text; false when none was staged.
+  bool compileStaged(const CompileFunction& compile);
   void update(std::string text, int64_t version, const CompileFunction& compile);
 
+  // The text and the version as the client last sent them, compiled or not.
+  const std::string& text() const { return staged_ ? *staged_ : current_->text(); }
   int64_t version() const { return version_; }
+  // The analysis of the text last compiled; there is one once a text has been.
   const Analysis& current() const { return *current_; }
   // The last analysis that compiled, if it is not the current one.
   const Analysis* lastCompiled() const;
@@ -91,6 +101,7 @@ class Document {
   void compareTexts();
 
   int64_t version_;
+  std::optional<std::string> staged_;
   std::shared_ptr<const Analysis> current_;
   std::shared_ptr<const Analysis> lastCompiled_;
   // The bytes at the start and at the end that the last compiled text and the

@@ -7,6 +7,7 @@
 #include "lexer/token_codes.h"
 #include "lsp/describe.h"
 #include "lsp/features.h"
+#include "lsp/memory_reserve.h"
 #include "program/name_table.h"
 
 namespace solvane::lsp {
@@ -26,6 +27,7 @@ class Items {
 
   // The group orders the items: names in scope, then keywords, then the catalogue.
   void add(const std::string& label, int kind, const std::string& detail, char group) {
+    endIfMemoryRanShort();
     nlohmann::json item = {{"label", label},
                            {"kind", kind},
                            {"sortText", group + label},
@@ -97,7 +99,7 @@ int scopeOfQualifier(const DocumentIndex& index, int from, std::string_view qual
     qualifier = at == std::string_view::npos ? std::string_view() : qualifier.substr(at + 1);
     int found = kNoEntity;
     for (int around = scope; found == kNoEntity; around = entityAt(index, around).owner) {
-      const std::vector<int>& functions = index.functionsOf(around);
+      const IdList& functions = index.functionsOf(around);
       for (auto id = functions.rbegin(); id != functions.rend() && found == kNoEntity; ++id) {
         if (entityAt(index, *id).name == part && entityAt(index, *id).body) found = *id;
       }
@@ -114,8 +116,7 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
   const int scope = scopeOfQualifier(index, index.bodyAt(offset), qualifier);
   if (scope == kNoEntity) return;
   const Entity& function = entityAt(index, scope);
-  for (const std::vector<int>* members :
-       {&function.functions, &function.parameters, &function.locals}) {
+  for (const IdList* members : {&function.functions, &function.parameters, &function.locals}) {
     for (int id : *members) {
       const Entity& entity = entityAt(index, id);
       items.add(std::string(qualifier) + kQualifierSeparator + entity.name, kindOf(entity),

@@ -42,8 +42,7 @@ std::string systemSignature(const SystemFunction& row) {
 
 std::string functionSignature(const DocumentIndex& index, int function) {
   std::string signature = index.qualifiedName(function) + "(";
-  const std::vector<int>& parameters =
-      index.entities[static_cast<std::size_t>(function)].parameters;
+  const IdList& parameters = index.entities[static_cast<std::size_t>(function)].parameters;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) signature += ", ";
     signature += parameterDeclaration(index.entities[static_cast<std::size_t>(parameters[i])]);

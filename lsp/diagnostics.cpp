@@ -44,4 +44,12 @@ nlohmann::json diagnostics(const Document& document, const std::string& uri) {
   return {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(list)}};
 }
 
+nlohmann::json lostDiagnostics(const std::string& uri, std::string_view message) {
+  const nlohmann::json diagnostic = {{"range", toJson(Range{})},
+                                     {"severity", kSeverityError},
+                                     {"source", kSource},
+                                     {"message", message}};
+  return {{"uri", uri}, {"diagnostics", nlohmann::json::array({diagnostic})}};
+}
+
 }  // namespace solvane::lsp

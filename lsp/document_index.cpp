@@ -54,7 +54,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   return scope;
 }
 
-const std::vector<int>& DocumentIndex::functionsOf(int scope) const {
+const IdList& DocumentIndex::functionsOf(int scope) const {
   return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].functions;
 }
 

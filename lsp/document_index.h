@@ -5,6 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +19,29 @@
 
 namespace solvane::lsp {
 
-enum class EntityKind { Function, Parameter, Local, SystemFunction };
+enum class EntityKind : uint8_t { Function, Parameter, Local, SystemFunction };
 
 inline constexpr int kNoEntity = -1;
+
+// The ids of a function's parameters, locals or nested functions, held apart
+// so that the many entities that have none of them take one pointer for each.
+class IdList {
+ public:
+  void push_back(int id) {
+    if (!ids_) ids_ = std::make_unique<std::vector<int>>();
+    ids_->push_back(id);
+  }
+  std::size_t size() const { return ids_ ? ids_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  int operator[](std::size_t at) const { return (*ids_)[at]; }
+  const int* begin() const { return ids_ ? ids_->data() : nullptr; }
+  const int* end() const { return ids_ ? ids_->data() + ids_->size() : nullptr; }
+  std::reverse_iterator<const int*> rbegin() const { return std::reverse_iterator(end()); }
+  std::reverse_iterator<const int*> rend() const { return std::reverse_iterator(begin()); }
+
+ private:
+  std::unique_ptr<std::vector<int>> ids_;
+};
 
 struct Entity {
   EntityKind kind = EntityKind::Function;
@@ -31,12 +55,13 @@ struct Entity {
   std::optional<Span> body;
   bool isPublic = false;
   bool isPrototype = false;
-  int definition = kNoEntity;   // of a prototype: the function that gives it its body
-  std::vector<int> parameters;  // in declaration order
-  std::vector<int> locals;
-  std::vector<int> functions;
-  // Parameters: the default text, where the declaration gives one.
-  std::optional<std::string> defaultText;
+  int definition = kNoEntity;  // of a prototype: the function that gives it its body
+  IdList parameters;           // in declaration order
+  IdList locals;
+  IdList functions;
+  // Parameters: the default text, where the declaration gives one; held apart,
+  // as few entities have one.
+  std::unique_ptr<const std::string> defaultText;
   // System functions.
   const SystemFunction* row = nullptr;
 };
@@ -47,10 +72,13 @@ struct Occurrence {
   int entity = kNoEntity;
 };
 
+// The entities grow in blocks: a vector of them would hold its old elements and
+// twice as many new ones at once each time it grew, which for a big text is the
+// peak of the server's memory.
 struct DocumentIndex {
-  std::vector<Entity> entities;
+  std::deque<Entity> entities;
   std::vector<Occurrence> occurrences;  // in the order of the text
-  std::vector<int> topLevel;            // the functions declared outside every body
+  IdList topLevel;                      // the functions declared outside every body
 
   // The name by which a function is reached from the top level: "outer@inner".
   std::string qualifiedName(int function) const;
@@ -62,7 +90,7 @@ struct DocumentIndex {
   // The innermost function whose body holds an offset; kNoEntity at the top level.
   int bodyAt(std::size_t offset) const;
   // The functions declared in a scope: a function's, or the top level for kNoEntity.
-  const std::vector<int>& functionsOf(int scope) const;
+  const IdList& functionsOf(int scope) const;
 };
 
 }  // namespace solvane::lsp

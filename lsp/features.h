@@ -16,6 +16,9 @@ nlohmann::json toJson(const Range& range);
 // The parameters of textDocument/publishDiagnostics: the current error, if any,
 // at the range of its token, with its notes as related information.
 nlohmann::json diagnostics(const Document& document, const std::string& uri);
+// The parameters of textDocument/publishDiagnostics for a document that the
+// server has closed, as it could not keep it: one error at its start.
+nlohmann::json lostDiagnostics(const std::string& uri, std::string_view message);
 // A Hover, or null.
 nlohmann::json hover(const Document& document, const Position& position);
 // A CompletionList.

@@ -69,7 +69,7 @@ void IndexBuilder::declaredParameter(const Definition& function, const NameEntry
                                      const SourceLocation* defaultValue) {
   const int id = addVariable(EntityKind::Parameter, function, parameter.name, name);
   if (id != kNoEntity && defaultValue != nullptr) {
-    entity(id).defaultText = std::string(parameter.defaultValue);
+    entity(id).defaultText = std::make_unique<const std::string>(parameter.defaultValue);
   }
 }
 
@@ -100,7 +100,7 @@ void IndexBuilder::enteredParameter(const Definition& function, int index,
                                     const Definition& variable) {
   const int id = entityOf(function);
   if (id == kNoEntity) return;
-  const std::vector<int>& parameters = entity(id).parameters;
+  const IdList& parameters = entity(id).parameters;
   if (static_cast<std::size_t>(index) < parameters.size()) {
     entities_[&variable] = parameters[static_cast<std::size_t>(index)];
   }

@@ -1,10 +1,16 @@
 #include "lsp/server.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "lsp/features.h"
+#include "lsp/json_text.h"
+#include "lsp/memory_reserve.h"
+#include "lsp/text_edits.h"
 
 namespace solvane::lsp {
 
@@ -32,7 +38,13 @@ constexpr std::string_view kInitializedTwice = "Invalid request: initialize was 
 constexpr std::string_view kShutDown =
     "Invalid request: the server has been shut down and only takes exit";
 
-constexpr int kFullSync = 1;  // TextDocumentSyncKind.Full
+constexpr int kIncrementalSync = 2;  // TextDocumentSyncKind.Incremental
+
+// Enough for a step to reach its end once memory runs short, and for the
+// unwinding of one that fails: the JSON library's destructors allocate a
+// pointer's worth for each element of an array they free.
+constexpr std::size_t kSpareMemory = 4 << 20;
+constexpr std::size_t kUnwindingMemory = 8 << 20;
 
 // A handler's refusal of its parameters, answered with its code and message.
 struct RequestError {
@@ -52,10 +64,21 @@ const json& member(const json& object, const char* key) {
   return *found;
 }
 
+json& member(json& object, const char* key) {
+  return const_cast<json&>(member(std::as_const(object), key));
+}
+
 std::string textOf(const json& object, const char* key) {
   const json& value = member(object, key);
   if (!value.is_string()) throw invalidParams("'" + std::string(key) + "' must be a string");
   return value.get<std::string>();
+}
+
+// Moves a string out of the parameters, which are not needed after.
+std::string takeText(json& object, const char* key) {
+  json& value = member(object, key);
+  if (!value.is_string()) throw invalidParams("'" + std::string(key) + "' must be a string");
+  return std::move(value.get_ref<std::string&>());
 }
 
 int64_t integerOf(const json& object, const char* key) {
@@ -77,17 +100,32 @@ Position positionOf(const json& object) {
   return positionValue(member(object, "position"));
 }
 
-// A change with a range replaces that part of the text; one without replaces
-// all of it.
-std::string applyChange(const std::string& text, const json& change) {
-  std::string replacement = textOf(change, "text");
-  if (!change.contains("range")) return replacement;
-  const json& range = member(change, "range");
-  const TextLines lines(text);
-  const std::size_t begin = lines.offsetOf(positionValue(member(range, "start")));
-  const std::size_t end = lines.offsetOf(positionValue(member(range, "end")));
-  if (end < begin) throw invalidParams("a change's range ends before it starts");
-  return text.substr(0, begin) + replacement + text.substr(end);
+// The text after a didChange's changes, each applied to what the ones before
+// it left: one with a range replaces that part, one without all of the text,
+// so that the changes before the last of those need not be applied at all.
+std::string changedText(const std::string& text, json& changes) {
+  std::size_t lastWhole = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (!changes[i].is_object() || !changes[i].contains("range")) lastWhole = i;
+  }
+  const bool whole = !changes.empty() && !changes[lastWhole].contains("range");
+  TextEditor editor(whole ? takeText(changes[lastWhole], "text") : text);
+  for (std::size_t i = whole ? lastWhole + 1 : 0; i < changes.size(); ++i) {
+    const std::string replacement = takeText(changes[i], "text");
+    const json& range = member(changes[i], "range");
+    if (!editor.replace(positionValue(member(range, "start")), positionValue(member(range, "end")),
+                        replacement)) {
+      throw invalidParams("a change's range ends before it starts");
+    }
+  }
+  return std::move(editor).text();
+}
+
+// What a compilation's objects and a closed document's analyses held goes back
+// to the system, not only to the allocator, so that the server shrinks again
+// after a big text compiles and when its documents close.
+void giveBackMemory() {
+  malloc_trim(0);
 }
 
 bool isValidId(const json& id) {
@@ -98,17 +136,19 @@ bool isValidId(const json& id) {
 
 // The parameters are not copied: a copy of a value nested a million deep would
 // take a million calls.
+// A notification's parameters may be taken apart: a document's text is moved
+// out of them, not copied.
 struct Server::Request {
   std::string method;
   json id;  // null for a notification
-  const json& params;
+  json& params;
 };
 
 // Each method is a request, with a result, or a notification, without one.
 struct Server::Handler {
   std::string_view method;
   json (Server::*request)(const json& params);
-  void (Server::*notification)(const json& params);
+  void (Server::*notification)(json& params);
 };
 
 const Server::Handler Server::kHandlers[] = {
@@ -153,8 +193,23 @@ void Server::malformed() {
   respondError(nullptr, kParseError, std::string(kNoMessage));
 }
 
-bool Server::handle(std::string_view content) {
-  const json message = json::parse(content, nullptr, false);
+void Server::outOfMemory() {
+  respondError(nullptr, kInternalError, std::string(kOutOfMemory));
+}
+
+// The content is freed once it is parsed, so that a big message is not held
+// twice while it is handled.
+bool Server::handle(std::string content) {
+  replaceLoneSurrogates(content);
+  json message;
+  try {
+    message = json::parse(content, nullptr, false);
+    endIfMemoryRanShort();
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+    return !exited_;
+  }
+  std::string().swap(content);
   if (message.is_discarded()) {
     respondError(nullptr, kParseError, std::string(kNotJson));
   } else if (!message.is_object()) {
@@ -165,7 +220,7 @@ bool Server::handle(std::string_view content) {
   return !exited_;
 }
 
-void Server::handleObject(const json& message) {
+void Server::handleObject(json& message) {
   const auto method = message.find("method");
   const auto id = message.find("id");
   const bool hasId = id != message.end();
@@ -187,7 +242,7 @@ void Server::handleObject(const json& message) {
   for (const Handler& each : kHandlers) {
     if (each.method == name) handler = &each;
   }
-  const json noParams = json::object();
+  json noParams = json::object();
   const auto params = message.find("params");
   const Request request{name, replyId, params != message.end() ? *params : noParams};
   if (hasId) {
@@ -204,9 +259,12 @@ void Server::handleNotification(const Request& notification, const Handler* hand
   if (state_ != State::Running && handler->notification != &Server::exit) return;
   try {
     (this->*handler->notification)(notification.params);
+    endIfMemoryRanShort();
   } catch (const RequestError& error) {
     std::fprintf(stderr, "varno lsp: %s ignored: %s\n", notification.method.c_str(),
                  error.message.c_str());
+  } catch (const std::bad_alloc&) {
+    lostToMemory(notification);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "varno lsp: %s failed: %s\n", notification.method.c_str(), error.what());
   }
@@ -229,9 +287,13 @@ void Server::handleRequest(const Request& request, const Handler* handler) {
                  "Invalid request: '" + request.method + "' is a notification, sent without an id");
   } else {
     try {
-      respond(request.id, (this->*handler->request)(request.params));
+      json result = (this->*handler->request)(request.params);
+      endIfMemoryRanShort();
+      respond(request.id, std::move(result));
     } catch (const RequestError& error) {
       respondError(request.id, error.code, error.message);
+    } catch (const std::bad_alloc&) {
+      respondError(request.id, kInternalError, std::string(kOutOfMemory));
     } catch (const std::exception& error) {
       respondError(request.id, kInternalError, std::string("Internal error: ") + error.what());
     }
@@ -244,7 +306,7 @@ json Server::initialize(const json&) {
   state_ = State::Running;
   return {{"capabilities",
            {{"positionEncoding", "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", kFullSync}}},
+            {"textDocumentSync", {{"openClose", true}, {"change", kIncrementalSync}}},
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {"$", "@"}}}},
             {"definitionProvider", true},
@@ -258,17 +320,66 @@ json Server::shutdown(const json&) {
   return nullptr;
 }
 
-void Server::initialized(const json&) {}
+void Server::initialized(json&) {}
 
-void Server::exit(const json&) {
+void Server::exit(json&) {
   exited_ = true;
 }
 
-const Document& Server::openDocument(const json& params) const {
+// A question about a document is answered about the text last sent: a text
+// staged is compiled first, and its diagnostics go out before the answer.
+const Document& Server::openDocument(const json& params) {
   const std::string uri = uriOf(params);
   const auto found = documents_.find(uri);
   if (found == documents_.end()) throw invalidParams("the document '" + uri + "' is not open");
+  if (!compileStaged(found)) throw RequestError{kInternalError, std::string(kOutOfMemory)};
   return found->second;
+}
+
+void Server::compileStaged() {
+  for (auto document = documents_.begin(); document != documents_.end();) {
+    compileStaged(document++);
+  }
+}
+
+// A document whose text cannot be compiled for want of memory is closed, with
+// a diagnostic that says so, rather than left with an analysis of another text.
+bool Server::compileStaged(std::map<std::string, Document>::iterator document) {
+  try {
+    if (document->second.compileStaged(options_.compile)) {
+      endIfMemoryRanShort();
+      giveBackMemory();
+      publishDiagnostics(document->first, document->second);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    const std::string uri = document->first;
+    documents_.erase(document);
+    lose(uri);
+    return false;
+  }
+}
+
+void Server::lose(const std::string& uri) {
+  notify("textDocument/publishDiagnostics", lostDiagnostics(uri, kOutOfMemory));
+}
+
+// Of the notifications, a document's opening and its changes hold its text:
+// the document whose text they could not keep is closed as lost.
+void Server::lostToMemory(const Request& notification) {
+  std::fprintf(stderr, "varno lsp: %s failed: %s\n", notification.method.c_str(),
+               kOutOfMemory.data());
+  if (notification.method != "textDocument/didOpen" &&
+      notification.method != "textDocument/didChange") {
+    return;
+  }
+  // A notification that names no document has none to close.
+  try {
+    const std::string uri = uriOf(notification.params);
+    documents_.erase(uri);
+    lose(uri);
+  } catch (const RequestError&) {
+  }
 }
 
 json Server::hover(const json& params) {
@@ -298,20 +409,18 @@ void Server::publishDiagnostics(const std::string& uri, const Document& document
 }
 
 // Opening a document that is open already starts it afresh.
-void Server::didOpen(const json& params) {
-  const json& item = member(params, "textDocument");
+void Server::didOpen(json& params) {
+  json& item = member(params, "textDocument");
   const std::string uri = textOf(item, "uri");
-  std::string text = textOf(item, "text");
   const int64_t version = integerOf(item, "version");
+  std::string text = takeText(item, "text");
   documents_.erase(uri);
-  const auto [document, added] =
-      documents_.try_emplace(uri, std::move(text), version, options_.compile);
-  publishDiagnostics(uri, document->second);
+  documents_.try_emplace(uri, std::move(text), version);
 }
 
 // A change to a document that is not open, or one older than the version that
 // the server has, came out of order and is dropped.
-void Server::didChange(const json& params) {
+void Server::didChange(json& params) {
   const json& item = member(params, "textDocument");
   const std::string uri = textOf(item, "uri");
   const int64_t version = integerOf(item, "version");
@@ -319,30 +428,49 @@ void Server::didChange(const json& params) {
   if (found == documents_.end()) throw invalidParams("the document '" + uri + "' is not open");
   Document& document = found->second;
   if (version <= document.version()) throw invalidParams("an older version of '" + uri + "'");
-  const json& changes = member(params, "contentChanges");
+  json& changes = member(params, "contentChanges");
   if (!changes.is_array()) throw invalidParams("'contentChanges' must be an array");
-  std::string text = document.current().text();
-  for (const json& change : changes) text = applyChange(text, change);
-  document.update(std::move(text), version, options_.compile);
-  publishDiagnostics(uri, document);
+  std::string text = changedText(document.text(), changes);
+  if (text.size() > kMaxTextSize) throw invalidParams("the text of '" + uri + "' grows too long");
+  document.stage(std::move(text), version);
 }
 
-void Server::didClose(const json& params) {
+void Server::didClose(json& params) {
   const std::string uri = uriOf(params);
   if (documents_.erase(uri) == 0) return;
+  giveBackMemory();
   notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}});
 }
 
-int serve(ByteSource input, ByteSink output, ServerOptions options) {
-  MessageReader reader(std::move(input));
+int serve(ByteSource input, ByteSink output, ServerOptions options, ByteReady ready) {
+  MessageReader reader(std::move(input), std::move(ready));
   Server server(std::move(output), std::move(options));
-  while (!server.outputBroken()) {
-    const Frame frame = reader.next();
-    if (frame.kind == Frame::Kind::End) break;
-    if (frame.kind == Frame::Kind::Malformed) {
-      server.malformed();
-    } else if (!server.handle(frame.body)) {
-      break;
+  // Running out of memory ends the work of one message, wherever it happens.
+  MemoryReserve reserve(kSpareMemory, kUnwindingMemory);
+  for (bool more = true; more && !server.outputBroken();) {
+    reserve.renew();
+    try {
+      Frame frame = reader.next();
+      switch (frame.kind) {
+        case Frame::Kind::End:
+          more = false;
+          break;
+        case Frame::Kind::Malformed:
+          server.malformed();
+          break;
+        case Frame::Kind::OutOfMemory:
+          server.outOfMemory();
+          break;
+        case Frame::Kind::Message:
+          more = server.handle(std::move(frame.body));
+          break;
+      }
+      if (more && !reader.waiting()) {
+        reserve.renew();
+        server.compileStaged();
+      }
+    } catch (const std::bad_alloc&) {
+      server.outOfMemory();
     }
   }
   return server.exitStatus();

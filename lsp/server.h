@@ -23,9 +23,13 @@ class Server {
   Server(ByteSink output, ServerOptions options);
 
   // Handles the content of one message; false once the client has sent "exit".
-  bool handle(std::string_view content);
+  bool handle(std::string content);
   // Answers bytes that were no message with the protocol's parse error.
   void malformed();
+  // Answers a message whose work ran out of memory, where its id is unknown.
+  void outOfMemory();
+  // Compiles the texts staged and publishes their diagnostics.
+  void compileStaged();
 
   // 0 when the client shut the server down before it exited, else 1.
   int exitStatus() const { return state_ == State::ShutDown ? 0 : 1; }
@@ -38,7 +42,7 @@ class Server {
   struct Handler;
   static const Handler kHandlers[];
 
-  void handleObject(const nlohmann::json& message);
+  void handleObject(nlohmann::json& message);
   void handleNotification(const Request& notification, const Handler* handler);
   void handleRequest(const Request& request, const Handler* handler);
   void respond(const nlohmann::json& id, nlohmann::json result);
@@ -55,13 +59,18 @@ class Server {
   nlohmann::json documentSymbol(const nlohmann::json& params);
   nlohmann::json codeAction(const nlohmann::json& params);
   // Notifications.
-  void initialized(const nlohmann::json& params);
-  void exit(const nlohmann::json& params);
-  void didOpen(const nlohmann::json& params);
-  void didChange(const nlohmann::json& params);
-  void didClose(const nlohmann::json& params);
+  void initialized(nlohmann::json& params);
+  void exit(nlohmann::json& params);
+  void didOpen(nlohmann::json& params);
+  void didChange(nlohmann::json& params);
+  void didClose(nlohmann::json& params);
 
-  const Document& openDocument(const nlohmann::json& params) const;
+  const Document& openDocument(const nlohmann::json& params);
+  // Compiles a document's staged text; false when memory ran out and the
+  // document was closed as lost.
+  bool compileStaged(std::map<std::string, Document>::iterator document);
+  void lostToMemory(const Request& notification);
+  void lose(const std::string& uri);
   void publishDiagnostics(const std::string& uri, const Document& document);
 
   ByteSink output_;
@@ -73,7 +82,8 @@ class Server {
 };
 
 // Serves the protocol from `input` to `output` until the client exits, the input
-// ends or the output breaks; returns the exit status.
-int serve(ByteSource input, ByteSink output, ServerOptions options);
+// ends or the output breaks; returns the exit status. A staged text is compiled
+// once `ready` says that no more input is waiting; without it, at once.
+int serve(ByteSource input, ByteSink output, ServerOptions options, ByteReady ready = nullptr);
 
 }  // namespace solvane::lsp

@@ -5,6 +5,7 @@
 
 #include "lsp/describe.h"
 #include "lsp/features.h"
+#include "lsp/memory_reserve.h"
 #include "program/name_table.h"
 
 namespace solvane::lsp {
@@ -81,6 +82,7 @@ nlohmann::json toJson(const std::vector<Symbol>& symbols, const std::vector<std:
                       const TextLines& lines) {
   nlohmann::json list = nlohmann::json::array();
   for (std::size_t i : level) {
+    endIfMemoryRanShort();
     const Symbol& symbol = symbols[i];
     list.push_back({{"name", symbol.name},
                     {"detail", symbol.detail},

@@ -25,15 +25,36 @@ struct Range {
   bool operator==(const Range&) const = default;
 };
 
-// Byte offsets [begin, end) into a text.
+// The bytes of UTF-8 after the first of a character.
+inline bool isContinuationByte(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
+
+// A character of four UTF-8 bytes lies outside the basic plane and takes two
+// UTF-16 units; every other character takes one.
+inline int64_t utf16Units(unsigned char lead) {
+  return lead >= 0xF0 ? 2 : 1;
+}
+
+// The longest text that the server keeps: as long as a message can be.
+inline constexpr std::size_t kMaxTextSize = 256 * 1024 * 1024;
+
+// Byte offsets [begin, end) into a text. A text is at most kMaxTextSize bytes,
+// so 32 bits hold them, which halves the size of a big text's index.
 struct Span {
-  std::size_t begin = 0;
-  std::size_t end = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+
+  constexpr Span() = default;
+  constexpr Span(std::size_t from, std::size_t to)
+      : begin(static_cast<uint32_t>(from)), end(static_cast<uint32_t>(to)) {}
   bool operator==(const Span&) const = default;
   bool contains(std::size_t offset) const { return begin <= offset && offset < end; }
 };
 
-// The line starts of a text that it views; the text must outlive it.
+// The line starts of a text that it views, and the UTF-16 units before every
+// checkpoint, so that a position on a line of any length is found by reading at
+// most a stretch between two checkpoints; the text must outlive it.
 class TextLines {
  public:
   explicit TextLines(std::string_view text);
@@ -52,13 +73,19 @@ class TextLines {
   std::size_t offsetOf(const Position& position) const;
 
  private:
+  // The bytes between two checkpoints.
+  static constexpr std::size_t kCheckpointBytes = 512;
+
   std::size_t offsetInCompilerLine(int32_t line, int64_t column) const;
+  // The UTF-16 units of the text before an offset.
+  uint64_t unitsBefore(std::size_t offset) const;
   // The end of a protocol line, before its line break.
   std::size_t protocolLineEnd(std::size_t line) const;
 
   std::string_view text_;
   std::vector<std::size_t> compilerLines_;  // offsets of the compiler's line starts
   std::vector<std::size_t> protocolLines_;  // offsets of the protocol's line starts
+  std::vector<uint64_t> checkpointUnits_;   // the units before each kCheckpointBytes'th byte
 };
 
 }  // namespace solvane::lsp

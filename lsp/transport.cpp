@@ -1,11 +1,12 @@
 #include "lsp/transport.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <new>
 #include <optional>
 
 namespace solvane::lsp {
@@ -13,19 +14,28 @@ namespace solvane::lsp {
 namespace {
 
 constexpr std::string_view kContentLength = "content-length";
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+// A resynchronisation looks for the header's name with its colon: bytes that
+// only repeat the name are junk, however many times they do.
+constexpr std::string_view kContentLengthHeader = "content-length:";
+constexpr std::string_view kLineBreaks = "\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kReadSize = 64 * 1024;
+
+// Header names are ASCII; the locale has no say in them.
+char lowered(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return lowered(x) == lowered(y);
          });
 }
 
-std::size_t findContentLength(std::string_view text, std::size_t from) {
-  for (std::size_t at = from; at + kContentLength.size() <= text.size(); ++at) {
-    if (equalsIgnoringCase(text.substr(at, kContentLength.size()), kContentLength)) return at;
+std::size_t findHeaderName(std::string_view text, std::size_t from) {
+  for (std::size_t at = from; at + kContentLengthHeader.size() <= text.size(); ++at) {
+    if (equalsIgnoringCase(text.substr(at, kContentLengthHeader.size()), kContentLengthHeader))
+      return at;
   }
   return std::string_view::npos;
 }
@@ -44,6 +54,11 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// The length of the line break at the front of `text`: CR LF, or a bare CR or LF.
+std::size_t lineBreakSize(std::string_view text) {
+  return text.starts_with(kCrLf) ? 2 : 1;
+}
+
 // What a header block is: a header with its content length, a header without
 // a valid one (none, two, or a value that is no length), or bytes that are no
 // header at all.
@@ -53,13 +68,15 @@ struct Header {
   std::size_t length = 0;
 };
 
+// The lines of a block end at any line break: one that is not CR LF makes the
+// block damaged, but it still ends the line.
 Header headerOf(std::string_view block) {
   std::optional<std::size_t> length;
   bool valid = true;
   while (!block.empty()) {
-    const std::size_t end = std::min(block.find("\r\n"), block.size());
+    const std::size_t end = std::min(block.find_first_of(kLineBreaks), block.size());
     const std::string_view line = block.substr(0, end);
-    block.remove_prefix(std::min(block.size(), end + 2));
+    block.remove_prefix(end == block.size() ? end : end + lineBreakSize(block.substr(end)));
     const std::size_t colon = line.find(':');
     const std::string_view name = line.substr(0, std::min(colon, line.size()));
     // Bytes run into a header, as the tail of a message whose length was too
@@ -96,6 +113,13 @@ ByteSource fileSource(int fd) {
   };
 }
 
+ByteReady fileReady(int fd) {
+  return [fd] {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+  };
+}
+
 ByteSink fileSink(int fd) {
   return [fd](std::string_view bytes) {
     while (!bytes.empty()) {
@@ -108,33 +132,100 @@ ByteSink fileSink(int fd) {
   };
 }
 
+// How far the header block at the front of the buffer has arrived: not yet to
+// its end, past the longest accepted, or whole, with whether a line break in it
+// was not CR LF.
+struct MessageReader::Block {
+  enum class Kind { Incomplete, TooLong, Whole };
+  Kind kind;
+  std::size_t lines = 0;  // the header lines, up to the blank line
+  std::size_t size = 0;   // with the blank line
+  bool bareBreaks = false;
+};
+
+MessageReader::Block MessageReader::headerBlock() {
+  bool bare = false;
+  std::size_t lineStart = 0;
+  const std::string_view buffer = buffered();
+  for (std::size_t from = unbroken_;;) {
+    const std::size_t at = buffer.find_first_of(kLineBreaks, from);
+    if (lineStart == 0) unbroken_ = std::min(at, buffer.size());
+    if (at == std::string::npos || at > kMaxHeaderBlock) {
+      return {buffer.size() > kMaxHeaderBlock ? Block::Kind::TooLong : Block::Kind::Incomplete};
+    }
+    // A CR at the end of what has arrived may be the first half of CR LF.
+    if (buffer[at] == '\r' && at + 1 == buffer.size() && !ended_) return {Block::Kind::Incomplete};
+    const std::size_t size = lineBreakSize(buffer.substr(at));
+    bare = bare || size == 1;
+    if (at == lineStart) return {Block::Kind::Whole, at, at + size, bare};
+    from = lineStart = at + size;
+  }
+}
+
 bool MessageReader::fill() {
   if (ended_) return false;
-  const std::size_t size = buffer_.size();
-  buffer_.resize(size + kReadSize);
-  const std::size_t got = source_(buffer_.data() + size, kReadSize);
-  buffer_.resize(size + got);
+  // The bytes already taken are dropped once they are most of the buffer, so
+  // that taking bytes from its front costs no copy of what follows.
+  if (start_ > 0 && start_ >= bytes_.size() / 2) {
+    bytes_.erase(0, start_);
+    start_ = 0;
+  }
+  const std::size_t size = bytes_.size();
+  bytes_.resize(size + kReadSize);
+  const std::size_t got = source_(bytes_.data() + size, kReadSize);
+  bytes_.resize(size + got);
   if (got == 0) ended_ = true;
   return got > 0;
 }
 
+void MessageReader::erase(std::size_t count) {
+  start_ += count;
+  unbroken_ -= std::min(unbroken_, count);
+}
+
+bool MessageReader::drop(std::size_t count) {
+  for (;;) {
+    const std::size_t taken = std::min(count, buffered().size());
+    erase(taken);
+    count -= taken;
+    if (count == 0) return true;
+    if (!fill()) return false;
+  }
+}
+
 // The tail that is kept is the longest that begins a Content-Length header.
 bool MessageReader::resynchronise(std::size_t from) {
-  const std::size_t next = findContentLength(buffer_, from);
+  const std::string_view buffer = buffered();
+  const std::size_t next = findHeaderName(buffer, from);
   if (next != std::string::npos) {
-    buffer_.erase(0, next);
+    erase(next);
     return true;
   }
-  std::size_t tail = std::min(buffer_.size(), kContentLength.size() - 1);
-  while (tail > 0 && !equalsIgnoringCase(std::string_view(buffer_).substr(buffer_.size() - tail),
-                                         kContentLength.substr(0, tail))) {
+  std::size_t tail = std::min(buffer.size(), kContentLengthHeader.size() - 1);
+  while (tail > 0 && !equalsIgnoringCase(buffer.substr(buffer.size() - tail),
+                                         kContentLengthHeader.substr(0, tail))) {
     --tail;
   }
-  buffer_.erase(0, buffer_.size() - tail);
+  erase(buffer.size() - tail);
   return false;
 }
 
+bool MessageReader::waiting() const {
+  return buffered().find_first_not_of(kLineBreaks) != std::string::npos || (ready_ && ready_());
+}
+
 Frame MessageReader::next() {
+  for (;;) {
+    Frame frame = nextFrame();
+    const bool damage = frame.kind == Frame::Kind::Malformed;
+    if (!damage || !inDamage_) {
+      inDamage_ = damage;
+      return frame;
+    }
+  }
+}
+
+Frame MessageReader::nextFrame() {
   for (;;) {
     // After a header without a valid length, its content runs up to the next
     // header, unknown to the end.
@@ -144,47 +235,68 @@ Frame MessageReader::next() {
     }
     skippingContent_ = false;
     // Line breaks between messages are no damage.
-    buffer_.erase(0, std::min(buffer_.find_first_not_of("\r\n"), buffer_.size()));
-    if (buffer_.empty()) {
+    erase(std::min(buffered().find_first_not_of(kLineBreaks), buffered().size()));
+    if (buffered().empty()) {
       if (!fill()) return {};
       continue;
     }
 
-    const std::size_t end = buffer_.find(kHeaderEnd);
-    if (end == std::string::npos) {
-      if (buffer_.size() <= kMaxHeaderBlock && fill()) continue;
+    const Block block = headerBlock();
+    if (block.kind == Block::Kind::Incomplete && fill()) continue;
+    if (block.kind != Block::Kind::Whole) {
       // A header block too long, or cut off by the end of the stream.
-      if (!resynchronise(1) && ended_) buffer_.clear();
+      if (!resynchronise(1) && ended_) erase(buffered().size());
       return {Frame::Kind::Malformed, {}};
     }
-    const Header header = end <= kMaxHeaderBlock
-                              ? headerOf(std::string_view(buffer_).substr(0, end))
-                              : Header{Header::Kind::Junk};
+    const Header header = headerOf(buffered().substr(0, block.lines));
     if (header.kind == Header::Kind::Junk) {
       resynchronise(1);
       return {Frame::Kind::Malformed, {}};
     }
-    buffer_.erase(0, end + kHeaderEnd.size());
+    erase(block.size);
     if (header.kind == Header::Kind::WithoutLength) {
       skippingContent_ = true;
       return {Frame::Kind::Malformed, {}};
     }
-    while (buffer_.size() < header.length) {
-      if (!fill()) {
-        buffer_.clear();
-        return {};
-      }
+    // A header whose lines end otherwise than by CR LF is damage, but its length
+    // still tells where the next message begins.
+    if (block.bareBreaks) {
+      if (!drop(header.length)) return {};
+      return {Frame::Kind::Malformed, {}};
     }
-    Frame frame{Frame::Kind::Message, buffer_.substr(0, header.length)};
-    buffer_.erase(0, header.length);
-    return frame;
+    return content(header.length);
   }
 }
 
+// The content is read straight into a string of its size, so that a big message
+// takes its size once; one too big for the memory there is, is skipped.
+Frame MessageReader::content(std::size_t length) {
+  Frame frame{Frame::Kind::Message, {}};
+  try {
+    frame.body.resize(length);
+  } catch (const std::bad_alloc&) {
+    if (!drop(length)) return {};
+    return {Frame::Kind::OutOfMemory, {}};
+  }
+  const std::size_t given = std::min(length, buffered().size());
+  std::copy_n(buffered().data(), given, frame.body.data());
+  erase(given);
+  for (std::size_t at = given; at < length;) {
+    const std::size_t got = source_(frame.body.data() + at, length - at);
+    if (got == 0) {
+      ended_ = true;
+      return {};
+    }
+    at += got;
+  }
+  return frame;
+}
+
+// The header and the content are written apart, so that a big message is not
+// copied to put its header in front of it.
 bool writeMessage(const ByteSink& sink, std::string_view body) {
-  std::string message = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
-  message += body;
-  return sink(message);
+  const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  return sink(header) && sink(body);
 }
 
 }  // namespace solvane::lsp

@@ -40,10 +40,10 @@ TEST(Analysis, ACompilationThatDoesNotEndIsAnErrorAndTheServerGoesOn) {
          code.emit(0);
          return std::nullopt;
        },
-       kCompilerOutOfMemory},
+       kOutOfMemory},
       {"memory that runs out",
        [](Compilation&, std::string_view) -> std::optional<Diagnostic> { throw std::bad_alloc(); },
-       kCompilerOutOfMemory},
+       kOutOfMemory},
       // The sink hears each report from deep inside the parser.
       {"an exception in the middle of the parser",
        [](Compilation& compilation, std::string_view text) {

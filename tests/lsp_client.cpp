@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ constexpr std::string_view kLengthHeader = "Content-Length: ";
 
 }  // namespace
 
-LspClient::LspClient(const std::string& varno) {
+LspClient::LspClient(const std::string& varno, uint64_t addressSpace) {
   int toServer[2];
   int fromServer[2];
   if (pipe(toServer) != 0) throw std::runtime_error("pipe failed");
@@ -32,6 +33,8 @@ LspClient::LspClient(const std::string& varno) {
     close(toServer[1]);
     close(fromServer[0]);
     close(fromServer[1]);
+    const rlimit limit{addressSpace, addressSpace};
+    if (addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     execl(varno.c_str(), varno.c_str(), "lsp", static_cast<char*>(nullptr));
     _exit(127);
   }

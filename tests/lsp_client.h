@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -17,10 +18,14 @@ namespace solvane::test {
 
 class LspClient {
  public:
-  explicit LspClient(const std::string& varno);
+  // The server's address space may be limited, in bytes; 0 leaves it as it is.
+  explicit LspClient(const std::string& varno, uint64_t addressSpace = 0);
   ~LspClient();
   LspClient(const LspClient&) = delete;
   LspClient& operator=(const LspClient&) = delete;
+
+  // The server's process id, for reading its state in /proc.
+  pid_t pid() const { return pid_; }
 
   void sendBytes(std::string_view bytes);
   void send(const nlohmann::json& message);

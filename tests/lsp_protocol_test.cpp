@@ -112,7 +112,7 @@ TEST_F(LspSession, FollowsTheLifecycleFromInitializeToExit) {
   initialize();
   const json& capabilities = initializeResult["result"]["capabilities"];
   EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1);  // the full text on each change
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);  // each change as its edits
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   for (const char* provider : {"hoverProvider", "definitionProvider", "documentSymbolProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
@@ -201,6 +201,8 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
       {"Content-Length: twelve\r\n\r\n", -32700},                              // no number
       {"Content-Length: 5\r\nContent-Length: 5\r\n\r\n", -32700},
       {"garbage before the header", -32700},  // no header at all
+      {"Content-Length: 2\n\n{}", -32700},    // lines ended by a bare LF
+      {"Content-Length: 2\r\r{}", -32700},    // or by a bare CR
   };
   int id = 10;
   for (const Damage& damage : damages) {
@@ -209,9 +211,19 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
     const json error = client.next().value_or(json());
     EXPECT_EQ(error["error"]["code"], damage.code) << damage.bytes;
     EXPECT_FALSE(error["error"].value("message", "").empty()) << damage.bytes;
-    // The request after the damage is answered for itself: "x" is not open.
-    EXPECT_EQ(client.response(id)["error"]["code"], -32602) << damage.bytes;
+    // The request right after the damage is answered for itself: "x" is not open.
+    const json answer = client.next().value_or(json());
+    EXPECT_EQ(answer["id"], id) << damage.bytes;
+    EXPECT_EQ(answer["error"]["code"], -32602) << damage.bytes;
   }
+
+  // A run of junk gets one error, however many headers' names it repeats.
+  std::string junk;
+  while (junk.size() < (8u << 20)) junk += "Content-Length";
+  client.sendBytes(junk + "\r\n\r\n");
+  client.request(++id, "textDocument/documentSymbol", {{"textDocument", {{"uri", "x"}}}});
+  EXPECT_EQ(client.next().value_or(json())["error"]["code"], -32700);
+  EXPECT_EQ(client.next().value_or(json())["id"], id);
 
   // Parameters of the wrong shape are refused with the request's own id.
   const std::string uri = documentUri("shapes.varno");
@@ -228,6 +240,24 @@ TEST_F(LspSession, AnswersDamagedMessagesAndGoesOn) {
   // A response from the client to a request of the server's needs no answer.
   client.send({{"jsonrpc", "2.0"}, {"id", 99}, {"result", nullptr}});
   EXPECT_EQ(ask("shutdown", json::object())["result"], nullptr);
+}
+
+// A client that cuts a string inside a surrogate pair sends half of it: the
+// change is applied, with the replacement character for the half.
+TEST_F(LspSession, AppliesAChangeWithALoneSurrogate) {
+  initialize();
+  const std::string uri = documentUri("surrogate.varno");
+  open(uri, "$FUNC f() {} f;\n");
+  const std::string change =
+      R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+      uri +
+      R"(","version":2},"contentChanges":[{"text":"$PUBLIC $FUNC g() { $SAY(\"\ud83d\"); } g;\n"}]}})";
+  client.sendBytes("Content-Length: " + std::to_string(change.size()) + "\r\n\r\n" + change);
+  const json published = diagnosticsFor(uri);
+  EXPECT_EQ(published["version"], 2);
+  EXPECT_EQ(published["diagnostics"], json::array());
+  const json symbols = ask("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
+  EXPECT_EQ(symbols["result"][0]["name"], "g");
 }
 
 TEST_F(LspSession, DropsChangesThatComeOutOfOrder) {

@@ -23,7 +23,8 @@ file(COPY ${consumer}/ DESTINATION ${src})
 run(install ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 expect_status(install 0)
 foreach(installed bin/varno bin/SolvaneCompile bin/SolvaneDump share/man/man1/varno.1
-                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1)
+                  share/man/man1/SolvaneCompile.1 share/man/man1/SolvaneDump.1
+                  share/man/man5/varno-test.5)
   expect_exists(${prefix}/${installed})
 endforeach()
 file(GLOB package_files ${prefix}/lib*/cmake/SolvaneCompile/SolvaneCompileConfig*.cmake)
@@ -34,8 +35,8 @@ endif()
 
 # What SolvaneCompile itself writes for the same scripts.
 set(expected ${WORK}/expected)
-file(MAKE_DIRECTORY ${expected}/shop)
-foreach(script greet shop/prices combat)
+file(MAKE_DIRECTORY ${expected}/shop ${expected}/quests)
+foreach(script greet shop/prices combat quests/mill)
   run(reference ${COMPILER} ${src}/${script}.varno ${expected}/${script}.mod
       ${expected}/${script}.lst)
   expect_status(reference 0)
@@ -47,13 +48,21 @@ run(configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/build ${configure_args})
 expect_status(configure 0)
 run(build ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(build 0)
-foreach(script greet.varno shop/prices.varno combat.varno)
+foreach(script greet.varno shop/prices.varno combat.varno mill.varno)
   expect_output(build "Compiling VARNO script ${script}")
 endforeach()
 foreach(product greet.mod greet.lst shop/prices.mod shop/prices.lst combat.mod)
   expect_same_bytes(${WORK}/build/${product} ${expected}/${product})
 endforeach()
+# A script's kept path starts at its call's BASE_DIRECTORY.
+expect_same_bytes(${WORK}/build/mill.mod ${expected}/quests/mill.mod)
 expect_missing(${WORK}/build/combat.lst)
+
+# Each transcript test is a CTest test of its own.
+run(transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/build --output-on-failure)
+expect_status(transcripts 0)
+expect_output(transcripts "Test #1: greet ")
+expect_output(transcripts "100% tests passed")
 
 run(rebuild ${CMAKE_COMMAND} --build ${WORK}/build)
 expect_status(rebuild 0)
@@ -75,6 +84,8 @@ expect_status(game_install 0)
 expect_same_bytes(${game}/share/Game/greet.mod ${expected}/greet.mod)
 expect_same_bytes(${game}/share/Game/shop/prices.mod ${expected}/shop/prices.mod)
 expect_same_bytes(${game}/data/combat/combat.mod ${expected}/combat.mod)
+expect_same_bytes(${game}/share/Game/quests/mill.mod ${expected}/quests/mill.mod)
+expect_missing(${game}/share/Game/quests/quests)
 expect_missing(${game}/share/Game/greet.lst)
 
 run(broken_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/broken ${configure_args}
@@ -86,6 +97,13 @@ if(broken_status EQUAL 0)
 endif()
 expect_output(broken "${src}/broken.varno:3:3: error: Expected ending block name - greet\n")
 expect_missing(${WORK}/broken/broken.mod)
+run(broken_transcripts ${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/broken --output-on-failure)
+if(broken_transcripts_status EQUAL 0)
+  message(FATAL_ERROR "a transcript that differs passed:\n${broken_transcripts_output}")
+endif()
+expect_output(broken_transcripts "FAIL ${src}/broken-tests/greet_changed.vtest")
+expect_output(broken_transcripts "-$SAY(\"Good day, Ann\") = \"\"")
+expect_output(broken_transcripts "+$SAY(\"Hello, Ann\") = \"\"")
 
 # WARNINGS_AS_ERRORS fails the build on a warning, and WARNINGS passes flags on.
 run(warned_configure ${CMAKE_COMMAND} -S ${src} -B ${WORK}/warned ${configure_args}

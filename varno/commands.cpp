@@ -12,6 +12,8 @@ constexpr std::array kCommands = {
     Command{"build", "compile a VARNO source into a module and a listing", runBuild},
     Command{"functions", "list the system functions with their types and sub-ops", runFunctions},
     Command{"keys", "list the state keys that VARNO sources set, read and delete", runKeys},
+    Command{"run", "run a function of a script or module, with a stand-in for the game", runRun},
+    Command{"test", "run transcript tests (.vtest) and show how their transcripts differ", runTest},
     Command{"lsp", "run the language server for editors (over standard input and output)", runLsp},
 };
 

@@ -19,6 +19,8 @@ int runCheck(std::span<char*> args);
 int runFunctions(std::span<char*> args);
 int runKeys(std::span<char*> args);
 int runLsp(std::span<char*> args);
+int runRun(std::span<char*> args);
+int runTest(std::span<char*> args);
 
 // Runs the command that the first of `args` names (the program name left out)
 // and returns the process's exit status. Running out of memory ends any command

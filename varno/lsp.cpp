@@ -22,7 +22,7 @@ constexpr char kHelp[] =
     "\n"
     "Runs the VARNO language server, which editors start for VARNO scripts. It\n"
     "speaks the Language Server Protocol 3.17 over standard input and output, with\n"
-    "the whole text of a document sent on every change, and answers with the\n"
+    "each change of a document sent as the edits it makes, and answers with the\n"
     "compiler's error as you type, hover, completion, go to definition and the\n"
     "document's functions. Messages for people go to standard error.\n"
     "\n"
@@ -61,7 +61,8 @@ int runLsp(std::span<char*> args) {
   lsp::ServerOptions options{SOLVANE_VERSION, [](Compilation& compilation, std::string_view text) {
                                return compileSource(compilation, text);
                              }};
-  return lsp::serve(lsp::fileSource(STDIN_FILENO), lsp::fileSink(protocol), std::move(options));
+  return lsp::serve(lsp::fileSource(STDIN_FILENO), lsp::fileSink(protocol), std::move(options),
+                    lsp::fileReady(STDIN_FILENO));
 }
 
 }  // namespace solvane::varno

@@ -1,0 +1,224 @@
+#include "machine/host.h"
+
+#include <regex.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "machine/faults.h"
+#include "machine/limits.h"
+
+namespace solvane::machine {
+
+namespace {
+
+constexpr std::string_view kSay = "$SAY";
+constexpr std::string_view kListen = "$LISTEN";
+constexpr std::string_view kListenText = "$LISTENTEXT";
+constexpr std::string_view kGrep = "$GREP";
+constexpr std::string_view kDebug = "$DEBUG";
+constexpr std::string_view kDebugWrite = "$DebugWrite";
+
+// The X of a name spelled `$<prefix>X` or, with a suffix, `$X<suffix>`; or nothing.
+std::optional<std::string_view> stem(std::string_view name, std::string_view prefix,
+                                     std::string_view suffix = {}) {
+  if (!name.starts_with('$')) return std::nullopt;
+  const std::string_view rest = name.substr(1);
+  if (rest.starts_with(prefix) && rest.size() > prefix.size()) return rest.substr(prefix.size());
+  if (!suffix.empty() && rest.ends_with(suffix) && rest.size() > suffix.size()) {
+    return rest.substr(0, rest.size() - suffix.size());
+  }
+  return std::nullopt;
+}
+
+// Whether `pattern`, a POSIX extended expression taken without regard to case,
+// matches somewhere in `text`; nothing when it does not compile. The library
+// reads C strings, so a text is cut at its first NUL byte.
+std::optional<bool> grep(const std::string& pattern, const std::string& text) {
+  regex_t compiled;
+  if (regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
+    return std::nullopt;
+  }
+  const bool matched = regexec(&compiled, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&compiled);
+  return matched;
+}
+
+}  // namespace
+
+StateFunctions::StateFunctions() {
+  std::map<std::string_view, const SystemFunction*, std::less<>> getters;
+  for (const SystemFunction& row : catalogue()) {
+    if (const auto x = stem(row.name, "GET_", "_GET")) getters.emplace(*x, &row);
+  }
+  std::map<std::string_view, const SystemFunction*, std::less<>> pairs;
+  for (const SystemFunction& row : catalogue()) {
+    const auto x = stem(row.name, "SET_", "_SET");
+    if (!x) continue;
+    const auto getter = getters.find(*x);
+    if (getter == getters.end() || getter->second->parameterCount + 1 != row.parameterCount) {
+      continue;
+    }
+    pairs.emplace(*x, getter->second);
+    actions_[row.name] = {StateRole::kSetter, getter->second->name};
+    actions_[getter->second->name] = {StateRole::kGetter, getter->second->name};
+  }
+  for (const SystemFunction& row : catalogue()) {
+    StateRole role = StateRole::kDeleter;
+    auto x = stem(row.name, "DELETE_", "_DELETE");
+    if (!x) {
+      x = stem(row.name, "IF_");
+      role = StateRole::kTest;
+    }
+    if (!x) continue;
+    const auto pair = pairs.find(*x);
+    if (pair == pairs.end() || pair->second->parameterCount != row.parameterCount) continue;
+    actions_[row.name] = {role, pair->second->name};
+  }
+}
+
+StateAction StateFunctions::of(std::string_view name) const {
+  const auto found = actions_.find(name);
+  return found == actions_.end() ? StateAction{} : found->second;
+}
+
+const SystemFunction* StateFunctions::getter(std::string_view name) const {
+  const StateAction action = of(name);
+  if (action.role != StateRole::kGetter) return nullptr;
+  return findSystemFunction(name);
+}
+
+bool InputLines::next(std::string& line, std::size_t limit) {
+  line.clear();
+  if (file_ == nullptr) {
+    if (nextLine_ < lines_.size()) line = lines_[nextLine_++];
+    return line.size() <= limit;
+  }
+  if (!prompt_.empty()) {
+    std::fflush(stdout);
+    std::fputs(prompt_.c_str(), stderr);
+  }
+  // A line is never held past the limit, however long the input runs on.
+  int byte;
+  while ((byte = std::getc(file_)) != EOF && byte != '\n') {
+    if (line.size() > limit) continue;
+    line.push_back(static_cast<char>(byte));
+  }
+  if (byte == '\n' && line.ends_with('\r')) line.pop_back();
+  return line.size() <= limit;
+}
+
+Host::Host(const StateFunctions& functions, World world, InputLines& input, Outputs outputs)
+    : functions_(functions), input_(input), outputs_(std::move(outputs)) {
+  for (auto& [name, answers] : world.answers) {
+    answers_.emplace(name, std::pair(std::move(answers), std::size_t{0}));
+  }
+  for (StateEntry& entry : world.state) {
+    Key key{std::move(entry.getter)};
+    key.insert(key.end(), std::make_move_iterator(entry.keys.begin()),
+               std::make_move_iterator(entry.keys.end()));
+    store(std::move(key), std::move(entry.value));
+  }
+}
+
+std::vector<StateEntry> Host::finalState() const {
+  std::vector<StateEntry> entries;
+  entries.reserve(state_.size());
+  for (const auto& [key, value] : state_) {
+    entries.push_back({key.front(), Key(key.begin() + 1, key.end()), value});
+  }
+  return entries;
+}
+
+void Host::store(Key key, std::string value) {
+  uint64_t size = value.size();
+  for (std::size_t index = 1; index < key.size(); ++index) size += key[index].size();
+  const auto [place, added] = state_.try_emplace(std::move(key));
+  if (!added)
+    heldBytes_ -= place->second.size();
+  else
+    heldBytes_ += size - value.size();
+  heldBytes_ += value.size();
+  place->second = std::move(value);
+}
+
+void Host::remove(const Key& key) {
+  const auto found = state_.find(key);
+  if (found == state_.end()) return;
+  for (std::size_t index = 1; index < key.size(); ++index) heldBytes_ -= key[index].size();
+  heldBytes_ -= found->second.size();
+  state_.erase(found);
+}
+
+bool Host::answer(const SystemFunction& function, std::span<const Value> args, std::string& result,
+                  std::string_view& fault) {
+  result.clear();
+  const std::string_view name = function.name;
+  const StateAction action = functions_.of(name);
+  if (action.role != StateRole::kNone) {
+    Key key{std::string(action.getter)};
+    const std::size_t keyCount = action.role == StateRole::kSetter ? args.size() - 1 : args.size();
+    for (std::size_t index = 0; index < keyCount; ++index) key.emplace_back(args[index].text());
+    switch (action.role) {
+      case StateRole::kSetter:
+        store(std::move(key), std::string(args.back().text()));
+        return true;
+      case StateRole::kDeleter:
+        remove(key);
+        return true;
+      case StateRole::kGetter:
+        if (const auto found = state_.find(key); found != state_.end()) {
+          result = found->second;
+          return true;
+        }
+        break;
+      case StateRole::kTest:
+        if (state_.contains(key)) {
+          result.push_back('1');
+          return true;
+        }
+        break;
+      case StateRole::kNone:
+        break;
+    }
+  }
+  if (const auto answers = answers_.find(name); answers != answers_.end()) {
+    auto& [given, next] = answers->second;
+    if (given.everyCall)
+      result = given.texts.front();
+    else if (next < given.texts.size())
+      result = given.texts[next++];
+    if (name == kListen) heard_ = result;
+    return true;
+  }
+  return defaultAnswer(function, args, result, fault);
+}
+
+bool Host::defaultAnswer(const SystemFunction& function, std::span<const Value> args,
+                         std::string& result, std::string_view& fault) {
+  const std::string_view name = function.name;
+  if (name == kSay) {
+    if (outputs_.say) outputs_.say(args[0].text());
+  } else if (name == kDebug || name == kDebugWrite) {
+    if (outputs_.debug) outputs_.debug(args[0].text());
+  } else if (name == kListen) {
+    if (!input_.next(heard_, kTextLimit)) {
+      fault = faults::kTextTooLong;
+      return false;
+    }
+    result = heard_;
+  } else if (name == kListenText) {
+    result = heard_;
+  } else if (name == kGrep) {
+    const auto matched = grep(std::string(args[0].text()), std::string(args[1].text()));
+    if (!matched) {
+      fault = faults::kBadPattern;
+      return false;
+    }
+    if (*matched) result.push_back('1');
+  }
+  return true;
+}
+
+}  // namespace solvane::machine

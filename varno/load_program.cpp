@@ -1,0 +1,107 @@
+#include "varno/load_program.h"
+
+#include <cstdint>
+#include <span>
+
+#include "compiler/compilation.h"
+#include "output/module_reader.h"
+#include "program/symbol_table.h"
+#include "varno/compile_source.h"
+#include "varno/diagnostic_format.h"
+
+namespace solvane::varno {
+
+namespace {
+
+bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
+                std::string& error) {
+  Compilation compilation;
+  loaded.statements = std::make_unique<machine::StatementMap>();
+  compilation.parser.setRecorder(loaded.statements.get());
+  if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
+    error = formatText({std::string(path), std::move(*failure)}, false);
+    return false;
+  }
+  machine::Program& program = loaded.program;
+  program.words.assign(compilation.code.words, compilation.code.words + compilation.code.count);
+  for (uint32_t index = 0; index < compilation.pool.count(); ++index) {
+    program.constants.emplace_back(std::string(compilation.pool.text(index)));
+  }
+  // Every function with code, public or not, in the order of the entry table.
+  forEachScope(*compilation.compiler.root,
+               [&program](const Dictionary& scope, std::string_view prefix) {
+                 for (const Definition* entry = scope.definitions().head; entry != nullptr;
+                      entry = entry->next) {
+                   if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
+                   program.functions.push_back({std::string(prefix) + std::string(entry->name),
+                                                static_cast<uint32_t>(entry->value)});
+                 }
+               });
+  loaded.fromSource = true;
+  return true;
+}
+
+bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
+                std::string& error) {
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  Module module;
+  ReadError failure;
+  if (!readModule(view, module, failure)) {
+    error = "varno: error: damaged module file " + std::string(path) + ": " + failure.section +
+            " section, byte offset " + std::to_string(failure.offset) + ": " + failure.message +
+            "\n";
+    return false;
+  }
+  machine::Program& program = loaded.program;
+  program.words = std::move(module.words);
+  for (std::size_t index = 0; index < module.constants.size(); ++index) {
+    program.constants.emplace_back(std::string(module.constants[index]));
+  }
+  for (const EntryPoint entry : module.entryPoints) {
+    program.functions.push_back({std::string(entry.name), entry.address});
+  }
+  return true;
+}
+
+std::string inQuotes(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text);
+  return quoted += '\'';
+}
+
+}  // namespace
+
+bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error) {
+  loaded = {};
+  std::string bytes;
+  std::string reason;
+  if (!readSource(path, bytes, reason)) {
+    error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
+    return false;
+  }
+  if (isSource) return loadSource(path, bytes, loaded, error);
+  return loadModule(path, bytes, loaded, error);
+}
+
+const machine::Program::Function* findRunnable(const LoadedProgram& loaded, std::string_view path,
+                                               std::string_view name, std::size_t argumentCount,
+                                               std::string& problem) {
+  const machine::Program::Function* function = loaded.program.findFunction(name);
+  if (function == nullptr) {
+    problem = inQuotes(path);
+    problem += loaded.fromSource ? " has no function " : " has no entry point ";
+    problem += inQuotes(name);
+    return nullptr;
+  }
+  const auto count = machine::parameterCount(loaded.program, function->address);
+  if (count && *count != argumentCount) {
+    problem = inQuotes(name);
+    problem += " takes " + std::to_string(*count);
+    problem += *count == 1 ? " argument, not " : " arguments, not ";
+    problem += std::to_string(argumentCount);
+    return nullptr;
+  }
+  return function;
+}
+
+}  // namespace solvane::varno
