@@ -216,6 +216,9 @@ class Parser {
   [[gnu::cold, gnu::noinline]] void recordParenthesized();
   [[gnu::cold, gnu::noinline]] void recordWrite(const Definition& variable, bool numeric);
   [[gnu::cold, gnu::noinline]] void recordCall(const Definition& function);
+  // The work behind the ones that run at nearly every token (recording.cpp).
+  struct Recording;
+  friend struct Recording;
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.
@@ -275,6 +278,8 @@ class Parser {
   // The token and address of the label or the parameter being read.
   SourceLocation recordedStart_;
   uint32_t recordedAddress_ = 0;
+  // The parameters of the function whose body opens, kept to reuse its memory.
+  std::vector<const NameEntry*> recordedParameters_;
   // Where the "$PUBLIC" of the declaration being read stands, while it has one.
   std::optional<SourceLocation> publicKeyword_;
   // The listener of failures, the blocks that a failure has left open, for the

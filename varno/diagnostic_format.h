@@ -99,11 +99,17 @@ class DiagnosticReport {
   void finish();
 
  private:
+  // The text and JSON lines of warnings wait in one buffer and are written in
+  // blocks of about this size, before any error and at the end.
+  static constexpr std::size_t kPendingBytes = 1 << 16;
+  void flushWarnings();
+
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
   std::vector<SourceWarning> collectedWarnings_;
   std::vector<UnreadableSource> unreadable_;
+  std::string pending_;
 };
 
 }  // namespace solvane::varno

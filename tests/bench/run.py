@@ -8,11 +8,13 @@
 For each size, generate.py writes a VARNO source and its Lua twin. One session
 then runs, interleaved, SolvaneCompile without and with a listing (into a
 temporary directory), `luac5.4 -p` and `luac5.4 -o /dev/null` on the twin, and
-`cat` of the source as the floor, all pinned to one CPU. A first round warms the
+`cat` of the source as the floor, and `varno check` with its default warnings and
+with none (-w), all pinned to one CPU. A first round warms the
 page cache and measures the peak resident memory of every command with GNU
 `time -v`; the timed rounds after it give the medians. The report shows MB/s,
 the ratios of the compiler's time and memory to luac's and cat's, the scaling
-exponent log(t2/t1)/log(s2/s1) between sizes, and the sha256 of every module and
+exponent log(t2/t1)/log(s2/s1) between sizes, what the warnings add to
+`varno check`, and the sha256 of every module and
 listing, so that a change of a single byte shows. A million small public
 functions are compiled too, for the memory that a definition costs; and
 `varno check --max-errors 0` reports every error of sources of 100,000 and
@@ -47,8 +49,10 @@ LISTING = "SolvaneCompile + listing"
 LUAC_PARSE = "luac5.4 -p"
 LUAC = "luac5.4 -o /dev/null"
 CAT = "cat"
-CHECK = "varno check --max-errors 0"
+CHECK_BROKEN = "varno check --max-errors 0"
 BROKEN_COUNTS = (100000, 200000)
+CHECK = "varno check"
+CHECK_QUIET = "varno check -w"
 
 
 def parse_arguments():
@@ -72,6 +76,7 @@ def parse_arguments():
                         "sessions (default: a temporary one)")
     parser.add_argument("--cpu", type=int, help="CPU to pin to (default: the last one allowed)")
     parser.add_argument("--luac", default="luac5.4", help="the Lua compiler (default: luac5.4)")
+    parser.add_argument("--varno", help="path of varno (default: beside the compiler)")
     parser.add_argument("--compare", metavar="REPORT",
                         help="check the checksums against those of an earlier report")
     args = parser.parse_args()
@@ -79,6 +84,9 @@ def parse_arguments():
     if args.runs < 1 or not args.sizes:
         parser.error("give at least one size and one run")
     args.compiler = os.path.abspath(args.compiler)
+    args.varno = os.path.abspath(args.varno or os.path.join(os.path.dirname(args.compiler), "varno"))
+    if not os.access(args.varno, os.X_OK):
+        parser.error("no varno at %s (build it, or give --varno)" % args.varno)
     if not os.access(args.compiler, os.X_OK):
         parser.error("no compiler at %s (build it, or give --compiler)" % args.compiler)
     args.varno = os.path.abspath(args.varno)
@@ -183,7 +191,7 @@ def make_broken_sources(args, directory):
 
 def check_commands(source, args):
     """varno check exits with 1 for a source with errors, as these have."""
-    return [Command(CHECK, [args.varno, "check", "--max-errors", "0", source.varno],
+    return [Command(CHECK_BROKEN, [args.varno, "check", "--max-errors", "0", source.varno],
                     source.varno_size, expected_status=1)]
 
 
@@ -223,6 +231,11 @@ def commands_for(source, args, scratch):
             Command(LUAC, [luac, "-o", "/dev/null", source.lua], source.lua_size),
         ]
     commands.append(Command(CAT, [shutil.which("cat"), source.varno], source.varno_size))
+    if source.lua:
+        commands += [
+            Command(CHECK, [args.varno, "check", source.varno], source.varno_size),
+            Command(CHECK_QUIET, [args.varno, "check", "-w", source.varno], source.varno_size),
+        ]
     return commands
 
 
@@ -345,7 +358,7 @@ def print_broken(broken, broken_groups):
     for source, commands in zip(broken, broken_groups):
         print_times(source.name, commands)
     if len(broken) == 2:
-        print("exponent  %-26s %9.2f" % (CHECK, exponent(broken_groups[0][0],
+        print("exponent  %-26s %9.2f" % (CHECK_BROKEN, exponent(broken_groups[0][0],
                                                          broken_groups[1][0])))
 
 
@@ -384,6 +397,14 @@ def print_report(args, pinned, sources, groups, million, million_commands, start
             c[LISTING].median_wall() / c[CAT].median_wall(),
             c[COMPILE].peak_rss / c[LUAC].peak_rss,
             c[LISTING].peak_rss / c[LUAC].peak_rss))
+    print()
+    print("What the warnings add to varno check: time with the default warnings over time with -w")
+    print("%-8s  %12s %12s" % ("size", "wall", "cpu"))
+    for source, commands in zip(sources, groups):
+        c = by_name(commands)
+        print("%-8s  %12.3f %12.3f" % (
+            source.name, c[CHECK].median_wall() / c[CHECK_QUIET].median_wall(),
+            statistics.median(c[CHECK].cpu) / statistics.median(c[CHECK_QUIET].cpu)))
     print_exponents(sources, groups)
     if million:
         print()
