@@ -6,6 +6,7 @@
 #include "compiler/compilation.h"
 #include "output/module_reader.h"
 #include "program/symbol_table.h"
+#include "varno/commands.h"
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
 
@@ -60,12 +61,6 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
     program.functions.push_back({std::string(entry.name), entry.address});
   }
   return true;
-}
-
-std::string inQuotes(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted.append(text);
-  return quoted += '\'';
 }
 
 }  // namespace
