@@ -73,6 +73,12 @@ bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, st
     error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
     return false;
   }
+  return loadProgramBytes(path, bytes, isSource, loaded, error);
+}
+
+bool loadProgramBytes(std::string_view path, const std::string& bytes, bool isSource,
+                      LoadedProgram& loaded, std::string& error) {
+  loaded = {};
   if (isSource) return loadSource(path, bytes, loaded, error);
   return loadModule(path, bytes, loaded, error);
 }
