@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/session.h"
+#include "machine/world_file.h"
 #include "words.h"
 
 namespace solvane::machine {
@@ -563,6 +564,37 @@ TEST(MachineValues, ANumberKnowsItsLengthWithoutWritingIt) {
   EXPECT_EQ(Value(std::string("007")).canonical().text(), "007");
   EXPECT_EQ(Value(std::string("-0")).canonical().text(), "-0");
   EXPECT_EQ(Value(std::string("-12")).canonical().text(), "-12");
+}
+
+TEST(MachineWorldFile, DeepNestingIsRefusedBeforeItIsParsed) {
+  const StateFunctions functions;
+  const auto nested = [](std::size_t depth, char open, char close) {
+    return "{\"state\": " + std::string(depth, open) + std::string(depth, close) + "}";
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string json = "{\"state\": ";
+    for (std::size_t level = 0; level < depth; ++level) json += "{\"a\": ";
+    return json + "1" + std::string(depth + 1, '}');
+  };
+  const struct {
+    std::string json;
+    const char* place;
+  } cases[] = {
+      // A million levels would cost the parser a value each.
+      {nested(1'000'000, '[', ']'), "the file"},
+      {objects(100'000), "the file"},
+      // 64 levels, the file's own included, are parsed and refused for what they hold.
+      {nested(63, '[', ']'), "state[0]"},
+      {nested(64, '[', ']'), "the file"},
+      // Brackets in a text, escaped quotes among them, are no nesting.
+      {R"({"answers": {"$SAY": ")" + std::string(100, '[') + R"(\"\\"}, "stat": 1})", "stat"},
+  };
+  for (const auto& c : cases) {
+    World world;
+    WorldError error;
+    EXPECT_FALSE(parseWorld(c.json, functions, world, error)) << c.json.substr(0, 60);
+    EXPECT_EQ(error.place, c.place) << c.json.substr(0, 60);
+  }
 }
 
 TEST(MachineTranscript, QuotesEscapeControlBytes) {
