@@ -566,6 +566,33 @@ TEST(MachineValues, ANumberKnowsItsLengthWithoutWritingIt) {
   EXPECT_EQ(Value(std::string("-12")).canonical().text(), "-12");
 }
 
+TEST(MachineHost, PatternsThatExpandPastAThousandAtomsAreBad) {
+  // Each of the bad ones would take the regular expression library gigabytes.
+  const struct {
+    const char* pattern;
+    const char* text;
+    const char* end;
+  } cases[] = {
+      {"((((a{1,100}){1,100}){1,100}){1,100})", "aaaa", "fault: bad pattern at address 4"},
+      {"a{1,32767}", "a", "fault: bad pattern at address 4"},
+      {"(a|bc){1,501}", "a", "fault: bad pattern at address 4"},
+      {"x{1000,}", "x", "fault: bad pattern at address 4"},
+      {"a{1,1000}", "a", "return \"1\""},
+      {"(ab|c){2,3}d", "xcabd", "return \"1\""},
+      {"(a{10}){100}", "a", "return \"\""},
+      // Braces that are no interval, and those in a bracket expression, are atoms.
+      {"[]{]{500}b", "]]]{{", "return \"\""},
+      {"[[:alpha:]]{3}!", "Hey!", "return \"1\""},
+      {"\\{2000}", "{2000}", "return \"1\""},
+  };
+  for (const auto& c : cases) {
+    const Lines lines = transcript({fetchConstant(1), fetchConstant(2), fetchConstant(3),
+                                    operate(kGrepOp), store(0), ret(0, 0)},
+                                   {"", "f(0)", c.pattern, c.text});
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), c.end) << c.pattern;
+  }
+}
+
 TEST(MachineWorldFile, DeepNestingIsRefusedBeforeItIsParsed) {
   const StateFunctions functions;
   const auto nested = [](std::size_t depth, char open, char close) {
