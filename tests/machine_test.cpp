@@ -453,6 +453,21 @@ TEST(MachineLimits, TextsAndMemory) {
             (Lines{"fault: memory limit reached at address 69"}));
 }
 
+TEST(MachineLimits, ALongSignatureIsReadOnceForAllItsCalls) {
+  // f calls g 2,000 times; g's signature is 16 MiB, its count "(0)" after
+  // millions of leading zeros, which a run reading it at every call would take
+  // minutes over.
+  const std::string signature = "g(" + std::string((16 << 20) - 4, '0') + "0)";
+  const std::vector<uint32_t> words = {
+      fetchConstant(1), allocateLocals(1), fetchConstant(3), store(-1),           fetch(-1),
+      fetchConstant(4), operate(kNumLt),   jumpFalse(17),    operate(kPreCallOp), call(20),
+      operate(kPopOp),  fetch(-1),         fetchConstant(5), operate(kAdd),       store(-1),
+      jump(5),          fetch(-1),         store(0),         ret(1, 0),           fetchConstant(2),
+      ret(0, 0)};
+  EXPECT_EQ(transcript(words, {"", "f(0)", signature, "0", "2000", "1"}, withSteps(1'000'000)),
+            (Lines{"return \"2000\""}));
+}
+
 // --- The host ----------------------------------------------------------------
 
 TEST(MachineHost, StateFunctionsPairByName) {
