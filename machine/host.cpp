@@ -34,10 +34,13 @@ std::optional<std::string_view> stem(std::string_view name, std::string_view pre
   return std::nullopt;
 }
 
-// The library compiles a bounded repetition by copying what it repeats, and an
-// optional copy costs it memory in proportion to all the others: "a{1,32767}"
-// or nested repetitions of a hundred would take gigabytes. So a pattern whose
-// repetitions expand it past this many atoms is a bad pattern.
+// The library takes kilobytes for each atom of a pattern, and parses each group
+// by a call of its own; it compiles a bounded repetition by copying what it
+// repeats, and an optional copy costs memory in proportion to all the others.
+// A pattern of a million bytes, "a{1,32767}" or nested repetitions of a hundred
+// would take gigabytes, and a million "(" the process's stack. So a pattern
+// that, with its repetitions expanded, holds more than this many atoms and
+// groups is a bad pattern.
 constexpr uint64_t kPatternAtomLimit = 1000;
 
 // The count that an interval "{n}", "{n,}" or "{n,m}" at the start of `text`
@@ -70,8 +73,8 @@ std::optional<uint64_t> intervalCopies(std::string_view text, std::size_t& lengt
 
 // The atoms of `pattern` once its intervals are expanded, counted up to just
 // past the limit: a bracket expression, an escaped byte or any other byte is
-// one atom, a group the sum of its alternatives, and an interval multiplies the
-// atom before it.
+// one atom, a group one more than the sum of its alternatives, and an interval
+// multiplies the atom before it.
 uint64_t expandedAtoms(std::string_view pattern) {
   struct Group {
     uint64_t total = 0;  // the atoms before the last one
@@ -87,7 +90,7 @@ uint64_t expandedAtoms(std::string_view pattern) {
     const char byte = pattern[at];
     std::size_t length = 0;
     if (byte == '(') {
-      groups.emplace_back();
+      groups.emplace_back().total = 1;
     } else if (byte == ')' && groups.size() > 1) {
       const Group inner = groups.back();
       groups.pop_back();

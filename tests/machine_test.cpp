@@ -582,9 +582,13 @@ TEST(MachineValues, ANumberKnowsItsLengthWithoutWritingIt) {
 }
 
 TEST(MachineHost, PatternsThatExpandPastAThousandAtomsAreBad) {
-  // Each of the bad ones would take the regular expression library gigabytes.
+  // Each of the bad ones would take the regular expression library gigabytes,
+  // or, the million "(", its stack.
+  const std::string longest(1000, 'a');
+  const std::string tooLong = longest + "a";
+  const std::string groups(1'000'000, '(');
   const struct {
-    const char* pattern;
+    std::string pattern;
     const char* text;
     const char* end;
   } cases[] = {
@@ -592,9 +596,14 @@ TEST(MachineHost, PatternsThatExpandPastAThousandAtomsAreBad) {
       {"a{1,32767}", "a", "fault: bad pattern at address 4"},
       {"(a|bc){1,501}", "a", "fault: bad pattern at address 4"},
       {"x{1000,}", "x", "fault: bad pattern at address 4"},
+      {tooLong, "a", "fault: bad pattern at address 4"},
+      {groups, "a", "fault: bad pattern at address 4"},
+      {"(((a{1,10}){1,10}){1,10})", "a", "fault: bad pattern at address 4"},
+      {longest, longest.c_str(), "return \"1\""},
       {"a{1,1000}", "a", "return \"1\""},
+      {"((a{1,10}){1,10}){1,9}", "a", "return \"1\""},
       {"(ab|c){2,3}d", "xcabd", "return \"1\""},
-      {"(a{10}){100}", "a", "return \"\""},
+      {"(a{9}){100}", "a", "return \"\""},
       // Braces that are no interval, and those in a bracket expression, are atoms.
       {"[]{]{500}b", "]]]{{", "return \"\""},
       {"[[:alpha:]]{3}!", "Hey!", "return \"1\""},
