@@ -76,12 +76,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-std::string inQuotes(std::string_view path) {
-  std::string text(1, '\'');
-  text.append(path);
-  return text += '\'';
-}
-
 std::string cannotWrite(std::string_view path, const std::string& reason) {
   return "cannot write " + inQuotes(path) + ": " + reason;
 }

@@ -6,6 +6,7 @@
 #include "compiler/compilation.h"
 #include "output/module_reader.h"
 #include "program/symbol_table.h"
+#include "varno/commands.h"
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
 
@@ -65,12 +66,6 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
   return true;
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted.append(text);
-  return quoted += '\'';
-}
-
 }  // namespace
 
 bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error) {
@@ -81,6 +76,12 @@ bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, st
     error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
     return false;
   }
+  return loadProgramBytes(path, bytes, isSource, loaded, error);
+}
+
+bool loadProgramBytes(std::string_view path, const std::string& bytes, bool isSource,
+                      LoadedProgram& loaded, std::string& error) {
+  loaded = {};
   if (isSource) return loadSource(path, bytes, loaded, error);
   return loadModule(path, bytes, loaded, error);
 }
