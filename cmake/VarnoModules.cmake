@@ -1,10 +1,13 @@
 # varno_add_modules(<target> SOURCES <script>... [LISTINGS] [DESTINATION <dir>]
-#                   [WARNINGS_AS_ERRORS] [WARNINGS <flag>...])
+#                   [BASE_DIRECTORY <dir>] [WARNINGS_AS_ERRORS] [WARNINGS <flag>...])
 #
 # Compiles each VARNO script into a module with `varno build`. A script at
-# <folder>/<name>.varno below the current source folder becomes <folder>/<name>.mod
-# below the current build folder (a script from elsewhere becomes <name>.mod
-# there), and with LISTINGS also gets the listing <name>.lst beside its module.
+# <folder>/<name>.varno below the base folder becomes <folder>/<name>.mod below
+# the current build folder (a script from elsewhere becomes <name>.mod there),
+# and with LISTINGS also gets the listing <name>.lst beside its module. The base
+# folder is BASE_DIRECTORY, relative to the current source folder, by default
+# that folder itself: a top-level call for scripts/tavern.varno gives
+# scripts/tavern.mod, or tavern.mod with BASE_DIRECTORY scripts.
 # <target> builds them all and is part of the default build. A script is compiled
 # again only when it or the compiler has changed; an error fails the build with
 # the lines "FILE:LINE:COL: error: MESSAGE" that editors and CI read.
@@ -19,8 +22,8 @@
 include_guard(GLOBAL)
 
 function(varno_add_modules target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS;WARNINGS_AS_ERRORS" "DESTINATION"
-    "SOURCES;WARNINGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "LISTINGS;WARNINGS_AS_ERRORS"
+    "DESTINATION;BASE_DIRECTORY" "SOURCES;WARNINGS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "varno_add_modules: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -35,6 +38,9 @@ function(varno_add_modules target)
     endif()
   endif()
 
+  get_filename_component(base "${arg_BASE_DIRECTORY}" ABSOLUTE
+    BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+
   set(warning_args ${arg_WARNINGS})
   if(arg_WARNINGS_AS_ERRORS)
     list(APPEND warning_args -Werror)
@@ -43,7 +49,7 @@ function(varno_add_modules target)
   set(products)
   foreach(source IN LISTS arg_SOURCES)
     get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    file(RELATIVE_PATH relative "${base}" "${source}")
     if(relative MATCHES "^\\.\\./")
       get_filename_component(relative "${source}" NAME)
     endif()

@@ -13,23 +13,6 @@
 
 namespace solvane {
 
-namespace {
-
-std::string typeRequirement(uint8_t type) {
-  switch (type) {
-    case kTypeString:
-      return std::string(msg::kTypeString);
-    case kTypeActor:
-      return std::string(msg::kTypeActor);
-    case kTypeItem:
-      return std::string(msg::kTypeItem);
-    default:
-      return msg::withArgument(msg::kTypeNumbered, std::to_string(type));
-  }
-}
-
-}  // namespace
-
 // call: name arguments
 //
 // Every call goes through here and through the functions for its arguments and
@@ -134,7 +117,7 @@ int Parser::compileSystemFunctionParameter(uint8_t requiredType, int first, int&
 // builds none of the texts of the refusal.
 int Parser::refuseTypedArgument(uint8_t requiredType, std::string_view message, int code) {
   source_.reportError(msg::kTypedParameter, 0);
-  source_.reportError(typeRequirement(requiredType), 0);
+  source_.reportError(msg::typeRequirement(requiredType), 0);
   source_.reportError(message, 1);
   return code;
 }

@@ -1,6 +1,9 @@
 // Declarations and the program level: the global statements, function
 // declarations (prototypes and definitions, nested or not) and $VAR locals.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
@@ -29,20 +32,66 @@ int Parser::compileProgram(LineReader reader, MessageSink sink, uint8_t suppress
   depth_ = 0;
   declaredPrototype_ = false;
   forwardCalls_.clear();
-  values_.clear();
-  recordedOperators_.clear();
-  recordedStatements_.clear();
-  publicKeyword_.reset();
+  recovered_ = false;
+  forgetRecording();
   code_.emit(kHeaderWord);
 
   // Only the real end of the source ends the program: a TK_END for a bad
   // character goes on to be refused as a statement.
   int token = source_.nextToken();
   while (token != TK_END || !source_.atRealEnd()) {
-    if (compileGlobalStatement(token) != 0) return 1;
+    if (compileGlobalStatement(token) != 0) {
+      if (!recoverFromError()) return 1;
+      token = skipToNextDeclaration();
+      continue;
+    }
     token = source_.nextToken();
   }
-  return checkProgramComplete();
+  if (checkProgramComplete() != 0) return 1;
+  return recovered_ ? 1 : 0;
+}
+
+// Whether the compilation goes on after a failed global statement, which only
+// a caller that set a listener asks for.
+bool Parser::recoverFromError() {
+  if (!afterError_ || !afterError_()) return false;
+  recovered_ = true;
+  return true;
+}
+
+// After a failed global statement, the compilation goes on at the first "$FUNC"
+// or "$PUBLIC" outside every block, counting from the token the failure was
+// found at, which may itself be one (a ";" missing after an ending name), and
+// from the blocks that the failure left open. The constructs that failed have
+// put back the scopes, chains and depths they set, so the compiler stands at
+// the program level again.
+int Parser::skipToNextDeclaration() {
+  int blocks = std::exchange(unclosedBlocks_, 0);
+  declaredPrototype_ = false;
+  forgetRecording();
+  source_.clearReports();
+  if (!source_.tokenPutBack()) source_.backspaceToken();
+  for (;;) {
+    const int token = source_.nextToken();
+    if (token == TK_END && source_.atRealEnd()) return token;
+    if (token == TK_LBRACE) {
+      ++blocks;
+    } else if (token == TK_RBRACE) {
+      blocks = std::max(blocks - 1, 0);
+    } else if (blocks == 0 && token == TK_NAME &&
+               (source_.tokenText() == kw::kFunc || source_.tokenText() == kw::kPublic)) {
+      return token;
+    }
+  }
+}
+
+// What the recording of the constructs being compiled holds, which a new
+// program, or a new declaration after a failed one, starts without.
+void Parser::forgetRecording() {
+  values_.clear();
+  recordedOperators_.clear();
+  recordedStatements_.clear();
+  publicKeyword_.reset();
 }
 
 // global-statement: ( public-stmt | function-stmt | var-decl ) ";"
@@ -63,20 +112,36 @@ int Parser::compileGlobalStatement(int token) {
 }
 
 // What the engine cannot load fails at the end: operands hold 24 bits, and a call
-// must not jump to a function that was only ever declared.
+// must not jump to a function that was only ever declared. A compilation that
+// goes on past its errors hears of every such function, first called first.
 int Parser::checkProgramComplete() {
-  if (code_.tooLarge() || pool_.tooLarge()) return fail(msg::kProgramTooLarge);
-  const Definition* first = nullptr;
-  uint32_t firstAddress = 0;
+  if (code_.tooLarge() || pool_.tooLarge()) {
+    fail(msg::kProgramTooLarge);
+    if (afterError_) afterError_();
+    return 1;
+  }
+  const std::vector<const Definition*> missing = neverDefined();
+  if (missing.empty()) return 0;
+  if (!afterError_) return failWith(msg::kNeverDefined, missing.front()->name);
+  for (const Definition* prototype : missing) {
+    failWith(msg::kNeverDefined, prototype->name);
+    if (!afterError_()) break;
+    source_.clearReports();
+  }
+  return 1;
+}
+
+// The prototypes called and never defined, in the order of their first calls.
+std::vector<const Definition*> Parser::neverDefined() const {
+  std::vector<std::pair<uint32_t, const Definition*>> calledFirst;
   for (const auto& [prototype, calls] : forwardCalls_) {
     if (calls.definition != nullptr || calls.addresses.empty()) continue;
-    if (first == nullptr || calls.addresses.front() < firstAddress) {
-      first = prototype;
-      firstAddress = calls.addresses.front();
-    }
+    calledFirst.emplace_back(calls.addresses.front(), prototype);
   }
-  if (first != nullptr) return failWith(msg::kNeverDefined, first->name);
-  return 0;
+  std::sort(calledFirst.begin(), calledFirst.end());
+  std::vector<const Definition*> prototypes;
+  for (const auto& [address, prototype] : calledFirst) prototypes.push_back(prototype);
+  return prototypes;
 }
 
 // function-stmt: "$FUNC" function-decl
@@ -112,33 +177,51 @@ int Parser::compileFunctionDecl(bool isPublic) {
   if (recorder_ != nullptr) recordFunctionDeclared(function, prototype, start, address);
   Restore scope(compiler_.declarationScope, enclosing->addInternedChildDictionary(name));
 
-  if (int code = expect(TK_LPAREN, msg::kParenAfterName)) return code;
+  if (int code = expect(TK_LPAREN, msg::kParenAfterName)) {
+    return declarationFailed(function, prototype, code);
+  }
   int count = 0;
-  if (int code = compileFormalParameters(function, prototype, count)) return code;
+  if (int code = compileFormalParameters(function, prototype, count)) {
+    return declarationFailed(function, prototype, code);
+  }
   // A definition that follows a public prototype is public like it.
   if (isPublic || (prototype != nullptr && prototype->isPublic)) function.isPublic = 1;
   if (prototype != nullptr && !prototype->lacksParameter(count)) {
-    return fail(msg::kPrototypeMore);
+    return declarationFailed(function, prototype, fail(msg::kPrototypeMore));
   }
 
   // The ";" of a prototype belongs to the caller, which reads it as the
   // statement's end.
   const int token = peekToken();
   if (token == TK_SEMICOLON) {
-    if (prototype != nullptr) return fail(msg::kPrototypeTwice);
+    if (prototype != nullptr) {
+      return declarationFailed(function, prototype, fail(msg::kPrototypeTwice));
+    }
     function.isPrototype = 1;
     compiler_.discardDeclarationScope();
     declaredPrototype_ = true;
     if (recorder_ != nullptr) recordFunctionEnded(function);
     return 0;
   }
-  if (token != TK_LBRACE) return fail(msg::kBraceOrSemicolon);
+  if (token != TK_LBRACE) {
+    return declarationFailed(function, prototype, fail(msg::kBraceOrSemicolon));
+  }
   if (int code = compileFunctionBody(function, prototype)) return code;
   if (recorder_ != nullptr) recordFunctionEnded(function);
   // A body that declared nothing leaves an empty scope, which searches treat
   // like its parent; folding it keeps a program of small functions small.
   enclosing->foldEmptyFirstChild();
   return 0;
+}
+
+// A declaration that fails before its body still defines its name, so that a
+// compilation that goes on past the failure finds it: its calls, and those of
+// its prototype, go to an address of the module's own. The module is never
+// written, as the compilation has failed.
+int Parser::declarationFailed(Definition& function, const Definition* prototype, int code) {
+  if (function.value < 0) function.value = 0;
+  if (prototype != nullptr) resolveForwardCalls(*prototype, function);
+  return code;
 }
 
 // formal-parameters: [ parameter { "," parameter } [ "," ] ]

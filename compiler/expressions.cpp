@@ -223,19 +223,10 @@ Constant Parser::emitConstant(std::string_view text) {
 }
 
 // The constant of a number is its value in decimal, with a "-" when negative.
-// A small number met before takes the slot it was given then.
 Constant Parser::emitNumber(int32_t value) {
-  if (const Constant* known = numbers_.find(value)) {
-    pool_.emitFetchConstant(*known, code_);
-    return *known;
-  }
   std::array<char, std::numeric_limits<int32_t>::digits10 + 2> digits;
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  const Constant constant = pool_.addConstant(
-      std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-  numbers_.remember(value, constant);
-  pool_.emitFetchConstant(constant, code_);
-  return constant;
+  return emitConstant(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 }  // namespace solvane

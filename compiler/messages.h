@@ -2,6 +2,7 @@
 // stay exactly as they have always been printed, misspellings and all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -133,5 +134,9 @@ inline constexpr std::string_view kRespondCloseParen =
 
 // A message with its one placeholder ("%s", "%i" or "%d") filled in.
 std::string withArgument(std::string_view pattern, std::string_view argument);
+
+// What a typed parameter of a system function needs, by its type code: one of
+// the kType messages above.
+std::string typeRequirement(uint8_t type);
 
 }  // namespace solvane::msg

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/number_constants.h"
 #include "compiler/recorder.h"
 #include "lexer/input_source.h"
 #include "lexer/keyword_index.h"
 #include "lexer/token_codes.h"
+#include "program/constant_pool.h"
 #include "program/counted_text.h"
 #include "program/symbol_table.h"
 
@@ -35,6 +36,14 @@ class Parser {
   // Told about the source's constructs as they are compiled while set (see
   // recorder.h), comments included; it does not change the code.
   void setRecorder(Recorder* recorder);
+
+  // Calls `listener`, when one is set, after a global statement has failed,
+  // while the source still holds the failure's reports and the token it was
+  // found at: true goes on with the next declaration, false ends the program
+  // there. An editor or a checker sees every broken declaration of a source
+  // this way; SolvaneCompile sets none and stops at the first error. It is also
+  // called for each error that the end of the program finds.
+  void setAfterError(std::function<bool()> listener) { afterError_ = std::move(listener); }
 
   // Nesting depth allowed to parentheses, argument lists, blocks, function
   // declarations and switch statements together. A function declaration counts
@@ -57,6 +66,11 @@ class Parser {
   int compileFunctionBody(Definition& function, const Definition* prototype);
   int compileVariableDecl();
   int checkProgramComplete();
+  std::vector<const Definition*> neverDefined() const;
+  [[gnu::cold, gnu::noinline]] bool recoverFromError();
+  [[gnu::cold, gnu::noinline]] int skipToNextDeclaration();
+  void forgetRecording();
+  int declarationFailed(Definition& function, const Definition* prototype, int code);
 
   // Statements and blocks (statements.cpp). A statement that begins with a
   // keyword is compiled, once the keyword has been read, by the function that the
@@ -202,12 +216,20 @@ class Parser {
   [[gnu::cold, gnu::noinline]] void recordParenthesized();
   [[gnu::cold, gnu::noinline]] void recordWrite(const Definition& variable, bool numeric);
   [[gnu::cold, gnu::noinline]] void recordCall(const Definition& function);
+  // The work behind the ones that run at nearly every token (recording.cpp).
+  struct Recording;
+  friend struct Recording;
 
   // Diagnostics (parser.cpp): a primary error with its location block, or a
   // context line.
   int fail(std::string_view message);
   int failWith(std::string_view message, std::string_view argument);
   int calledFrom(std::string_view context, int code);
+  // A failure inside a block, whose "{" has been read: the block is left open.
+  int leftOpen(std::string_view context, int code) {
+    ++unclosedBlocks_;
+    return calledFrom(context, code);
+  }
 
   // Sets a variable for as long as it lives, and puts the old value back on every
   // exit: the scopes, chains and depth that a construct opens for its insides.
@@ -243,9 +265,6 @@ class Parser {
   std::unordered_map<const Definition*, ForwardCalls> forwardCalls_;
   // Adjacent string literals joined into one text; kept to reuse its memory.
   std::string joinedLiterals_;
-  // The slots of the small numbers emitted so far, for pool_.
-  NumberConstants numbers_;
-
   // What recording keeps: see the record functions above.
   struct RecordedOperator {
     int token;
@@ -259,8 +278,15 @@ class Parser {
   // The token and address of the label or the parameter being read.
   SourceLocation recordedStart_;
   uint32_t recordedAddress_ = 0;
+  // The parameters of the function whose body opens, kept to reuse its memory.
+  std::vector<const NameEntry*> recordedParameters_;
   // Where the "$PUBLIC" of the declaration being read stands, while it has one.
   std::optional<SourceLocation> publicKeyword_;
+  // The listener of failures, the blocks that a failure has left open, for the
+  // recovery after it, and whether a failure was recovered from.
+  std::function<bool()> afterError_;
+  int unclosedBlocks_ = 0;
+  bool recovered_ = false;
 };
 
 }  // namespace solvane

@@ -40,37 +40,157 @@ void Parser::setRecorder(Recorder* recorder) {
   source_.setCommentListener(recorder);
 }
 
-void Parser::recordResolved(const Definition& definition, bool inTerm) {
-  const SourceLocation name = source_.tokenLocation();
-  recorder_->resolvedName(definition, name);
-  // A qualified name is longer than the name of what it names.
-  if (const std::string_view written = source_.tokenText();
-      written.size() > definition.name.size() &&
-      written.find(kQualifierSeparator) != std::string_view::npos) {
-    recorder_->resolvedQualifiedName(definition, written, name);
+// The work of the record functions that run at nearly every token. Those are
+// cold, so that a compilation without a recorder pays only the test at each
+// place, and a cold function is compiled for size; this is compiled for speed.
+struct Parser::Recording {
+  [[gnu::noinline]] static void recordResolved(Parser& p, const Definition& definition,
+                                               bool inTerm) {
+    const SourceLocation name = p.source_.tokenLocation();
+    p.recorder_->resolvedName(definition, name);
+    // A qualified name is longer than the name of what it names.
+    if (const std::string_view written = p.source_.tokenText();
+        written.size() > definition.name.size() &&
+        written.find(kQualifierSeparator) != std::string_view::npos) {
+      p.recorder_->resolvedQualifiedName(definition, written, name);
+    }
+    if (inTerm && definition.isFrameVariable) p.recorder_->readVariable(definition, name);
+    p.values_.push_back({{name, name}, ValueKind::Other, {}});
   }
-  if (inTerm && definition.isFrameVariable) recorder_->readVariable(definition, name);
-  values_.push_back({{name, name}, ValueKind::Other, {}});
+
+  // The values that the statement's expressions leave are dropped at its end.
+  [[gnu::noinline]] static void recordStatementStart(Parser& p, std::string_view keyword) {
+    p.recorder_->beganStatement(keyword, p.source_.tokenLocation(), p.code_.count);
+    p.recordedStatements_.push_back(p.values_.size());
+  }
+
+  [[gnu::noinline]] static void recordStatementEnd(Parser& p) {
+    p.recorder_->endedStatement(p.source_.tokenLocation(), p.code_.count);
+    p.values_.resize(p.recordedStatements_.back());
+    p.recordedStatements_.pop_back();
+  }
+
+  [[gnu::noinline]] static void recordBlockOpened(Parser& p) {
+    p.recorder_->openedBlock(p.source_.tokenLocation(), p.code_.count);
+  }
+
+  [[gnu::noinline]] static void recordBlockClosed(Parser& p) {
+    p.recorder_->closedBlock(p.source_.tokenLocation(), p.code_.count);
+  }
+
+  // The parameters' variables are the newest definitions of their names in the
+  // body's scope, so a name that two parameters share is the later one's. The
+  // parameter list holds the last declared first; they are told first first.
+  [[gnu::noinline]] static void recordBodyOpened(Parser& p, const Definition& function) {
+    p.recorder_->openedBody(function, p.source_.tokenLocation(),
+                            static_cast<uint32_t>(function.value));
+    std::vector<const NameEntry*>& parameters = p.recordedParameters_;
+    parameters.clear();
+    for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
+      parameters.push_back(entry);
+    }
+    int index = 0;
+    for (auto entry = parameters.rbegin(); entry != parameters.rend(); ++entry, ++index) {
+      if (const Definition* variable =
+              lookupInternedName(p.compiler_.declarationScope, (*entry)->name)) {
+        p.recorder_->enteredParameter(function, index, *variable);
+      }
+    }
+  }
+
+  [[gnu::noinline]] static void recordOperatorWaiting(Parser& p, int token, bool prefix) {
+    p.recordedOperators_.push_back({token, p.source_.tokenLocation(), prefix});
+  }
+
+  // The operator applies to the values on top, as its code word does; its
+  // result takes the place of the first.
+  [[gnu::noinline]] static void recordOperatorApplied(Parser& p) {
+    const RecordedOperator op = p.recordedOperators_.back();
+    p.recordedOperators_.pop_back();
+    Value& right = p.values_.back();
+    Value* result = &right;
+    if (op.prefix) {
+      p.recorder_->appliedOperator(op.token, op.where, nullptr, p.withText(right));
+      right.span.first = op.where;
+    } else {
+      result = &*(p.values_.end() - 2);
+      p.recorder_->appliedOperator(op.token, op.where, &p.withText(*result), p.withText(right));
+      result->span.last = right.span.last;
+    }
+    result->kind = hasNumericResult(op.token) ? ValueKind::NumericResult : ValueKind::Other;
+    result->text = {};
+    result->constant = -1;
+    if (!op.prefix) p.values_.pop_back();
+  }
+
+  [[gnu::noinline]] static void recordTerm(Parser& p) {
+    const SourceLocation here = p.source_.tokenLocation();
+    p.values_.push_back({{here, here}, ValueKind::Other, {}});
+  }
+
+  [[gnu::noinline]] static void recordLiteral(Parser& p, int32_t constant) {
+    const SourceLocation here = p.source_.tokenLocation();
+    p.values_.push_back({{here, here}, ValueKind::Literal, {}, constant});
+  }
+
+  [[gnu::noinline]] static void recordLiteralPart(Parser& p) {
+    p.values_.back().span.last = p.source_.tokenLocation();
+  }
+
+  [[gnu::noinline]] static void recordNumber(Parser& p, int32_t constant) {
+    const SourceLocation here = p.source_.tokenLocation();
+    p.values_.push_back({{here, here}, ValueKind::Number, {}, constant});
+  }
+
+  // The "(" stands below the value of the expression inside, which takes its place.
+  [[gnu::noinline]] static void recordParenthesized(Parser& p) {
+    Value inside = std::move(p.values_.back());
+    p.values_.pop_back();
+    Value& parenthesized = p.values_.back();
+    parenthesized.span.last = p.source_.tokenLocation();
+    parenthesized.kind = inside.kind;
+    parenthesized.constant = inside.constant;
+  }
+
+  // The target's name stands below the value assigned.
+  [[gnu::noinline]] static void recordWrite(Parser& p, const Definition& variable, bool numeric) {
+    Value value = std::move(p.values_.back());
+    p.values_.pop_back();
+    p.recorder_->wroteVariable(variable, p.values_.back().span.first, p.withText(value), numeric);
+    p.values_.pop_back();
+  }
+
+  // The call's value, from its name on, stands below its arguments' values, of
+  // which there is one for each parameter.
+  [[gnu::noinline]] static void recordCall(Parser& p, const Definition& function) {
+    const auto arguments = p.values_.end() - function.countParameters();
+    Value& call = *(arguments - 1);
+    for (auto argument = arguments; argument != p.values_.end(); ++argument) p.withText(*argument);
+    p.recorder_->calledFunction(function, call.span.first,
+                                std::span<const Value>(arguments, p.values_.end()));
+    p.values_.erase(arguments, p.values_.end());
+    p.values_.back().span.last = p.source_.tokenLocation();
+  }
+};
+
+void Parser::recordResolved(const Definition& definition, bool inTerm) {
+  Recording::recordResolved(*this, definition, inTerm);
 }
 
-// The values that the statement's expressions leave are dropped at its end.
 void Parser::recordStatementStart(std::string_view keyword) {
-  recorder_->beganStatement(keyword, source_.tokenLocation(), code_.count);
-  recordedStatements_.push_back(values_.size());
+  Recording::recordStatementStart(*this, keyword);
 }
 
 void Parser::recordStatementEnd() {
-  recorder_->endedStatement(source_.tokenLocation(), code_.count);
-  values_.resize(recordedStatements_.back());
-  recordedStatements_.pop_back();
+  Recording::recordStatementEnd(*this);
 }
 
 void Parser::recordBlockOpened() {
-  recorder_->openedBlock(source_.tokenLocation(), code_.count);
+  Recording::recordBlockOpened(*this);
 }
 
 void Parser::recordBlockClosed() {
-  recorder_->closedBlock(source_.tokenLocation(), code_.count);
+  Recording::recordBlockClosed(*this);
 }
 
 void Parser::recordLabelStart() {
@@ -102,22 +222,8 @@ void Parser::recordFunctionDeclared(const Definition& function, const Definition
                                funcKeyword, source_.tokenLocation(), address});
 }
 
-// The parameters' variables are the newest definitions of their names in the
-// body's scope, so a name that two parameters share is the later one's. The
-// parameter list holds the last declared first; they are told first first.
 void Parser::recordBodyOpened(const Definition& function) {
-  recorder_->openedBody(function, source_.tokenLocation(), static_cast<uint32_t>(function.value));
-  std::vector<const NameEntry*> parameters;
-  for (const NameEntry* entry = function.parameters.head; entry != nullptr; entry = entry->next) {
-    parameters.push_back(entry);
-  }
-  int index = 0;
-  for (auto entry = parameters.rbegin(); entry != parameters.rend(); ++entry, ++index) {
-    if (const Definition* variable =
-            lookupInternedName(compiler_.declarationScope, (*entry)->name)) {
-      recorder_->enteredParameter(function, index, *variable);
-    }
-  }
+  Recording::recordBodyOpened(*this, function);
 }
 
 // The implicit return's value, if any, is the last one the declaration left.
@@ -127,46 +233,27 @@ void Parser::recordFunctionEnded(const Definition& function) {
 }
 
 void Parser::recordOperatorWaiting(int token, bool prefix) {
-  recordedOperators_.push_back({token, source_.tokenLocation(), prefix});
+  Recording::recordOperatorWaiting(*this, token, prefix);
 }
 
-// The operator applies to the values on top, as its code word does.
 void Parser::recordOperatorApplied() {
-  const RecordedOperator op = recordedOperators_.back();
-  recordedOperators_.pop_back();
-  Value right = std::move(values_.back());
-  values_.pop_back();
-  Value result;
-  result.span.last = right.span.last;
-  if (op.prefix) {
-    recorder_->appliedOperator(op.token, op.where, nullptr, withText(right));
-    result.span.first = op.where;
-  } else {
-    recorder_->appliedOperator(op.token, op.where, &withText(values_.back()), withText(right));
-    result.span.first = values_.back().span.first;
-    values_.pop_back();
-  }
-  result.kind = hasNumericResult(op.token) ? ValueKind::NumericResult : ValueKind::Other;
-  values_.push_back(std::move(result));
+  Recording::recordOperatorApplied(*this);
 }
 
 void Parser::recordTerm() {
-  const SourceLocation here = source_.tokenLocation();
-  values_.push_back({{here, here}, ValueKind::Other, {}});
+  Recording::recordTerm(*this);
 }
 
 void Parser::recordLiteral(int32_t constant) {
-  const SourceLocation here = source_.tokenLocation();
-  values_.push_back({{here, here}, ValueKind::Literal, {}, constant});
+  Recording::recordLiteral(*this, constant);
 }
 
 void Parser::recordLiteralPart() {
-  values_.back().span.last = source_.tokenLocation();
+  Recording::recordLiteralPart(*this);
 }
 
 void Parser::recordNumber(int32_t constant) {
-  const SourceLocation here = source_.tokenLocation();
-  values_.push_back({{here, here}, ValueKind::Number, {}, constant});
+  Recording::recordNumber(*this, constant);
 }
 
 const Value& Parser::withText(Value& value) const {
@@ -174,34 +261,16 @@ const Value& Parser::withText(Value& value) const {
   return value;
 }
 
-// The "(" stands below the value of the expression inside, which takes its place.
 void Parser::recordParenthesized() {
-  Value inside = std::move(values_.back());
-  values_.pop_back();
-  Value& parenthesized = values_.back();
-  parenthesized.span.last = source_.tokenLocation();
-  parenthesized.kind = inside.kind;
-  parenthesized.constant = inside.constant;
+  Recording::recordParenthesized(*this);
 }
 
-// The target's name stands below the value assigned.
 void Parser::recordWrite(const Definition& variable, bool numeric) {
-  Value value = std::move(values_.back());
-  values_.pop_back();
-  recorder_->wroteVariable(variable, values_.back().span.first, withText(value), numeric);
-  values_.pop_back();
+  Recording::recordWrite(*this, variable, numeric);
 }
 
-// The call's value, from its name on, stands below its arguments' values, of
-// which there is one for each parameter.
 void Parser::recordCall(const Definition& function) {
-  const auto arguments = values_.end() - function.countParameters();
-  Value& call = *(arguments - 1);
-  for (auto argument = arguments; argument != values_.end(); ++argument) withText(*argument);
-  recorder_->calledFunction(function, call.span.first,
-                            std::span<const Value>(arguments, values_.end()));
-  values_.erase(arguments, values_.end());
-  values_.back().span.last = source_.tokenLocation();
+  Recording::recordCall(*this, function);
 }
 
 }  // namespace solvane

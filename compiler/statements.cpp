@@ -86,7 +86,7 @@ int Parser::compileCallOrAssignment(CountedText name, int& end) {
   if (int code = expect(TK_LBRACE, msg::kBlockBrace)) return code;
   if (recorder_ != nullptr) recordBlockOpened();
   for (int token = source_.nextToken(); token != TK_RBRACE; token = source_.nextToken()) {
-    if (int code = compileStatement(token)) return calledFrom(msg::kFromBlock, code);
+    if (int code = compileStatement(token)) return leftOpen(msg::kFromBlock, code);
   }
   if (recorder_ != nullptr) recordBlockClosed();
   if (endingName.empty()) return 0;

@@ -49,7 +49,10 @@ int Parser::compileSwitchStatement() {
     } else if ((code = compileStatement(token)) != 0) {
       code = calledFrom(msg::kFromSwitch, code);
     }
-    if (code != 0) return code;
+    if (code != 0) {
+      ++unclosedBlocks_;  // the switch's "{"
+      return code;
+    }
   }
   if (recorder_ != nullptr) recordBlockClosed();
 

@@ -25,7 +25,9 @@
 // them. Constant texts are shown in full between double quotes, with C-style
 // escapes for backslashes, quotes and control characters, so that each stays on
 // one line. Code lines have the listing's fields and mnemonics (a FetchConstant
-// shows its text cut to the listing's width, escaped as above; a call shows the
+// shows its text cut to the listing's width, escaped as above and quoted, and a
+// cut one goes on with `... (constant 000003)`, the index under which the
+// constants show it whole; a call shows the
 // name of the first entry point at its target, escaped, and cut to 255 bytes),
 // and every entry point's name stands on a line of its own before the word at
 // its address.

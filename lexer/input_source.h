@@ -65,6 +65,8 @@ class InputSource final : public SourceCharacters {
   // True when the token delivered last is the real end of the source, as opposed
   // to a TK_END for a bad character, a lone "&" or "^", an open literal or a NUL.
   bool atRealEnd() const { return lastToken_ == kRealEnd; }
+  // True when a token has been put back, which nextToken delivers again.
+  bool tokenPutBack() const { return pushedToken_ != 0; }
   // The table whose keywords the tokenizer finds in names, kept by reference;
   // none until it is set, and initSource leaves it alone.
   void setKeywords(const KeywordIndex& keywords) { keywords_ = &keywords; }
@@ -77,6 +79,9 @@ class InputSource final : public SourceCharacters {
   // Everything reported since initSource as one Diagnostic; empty while nothing
   // has been reported.
   std::optional<Diagnostic> structuredError() const { return diagnostics_.structured(); }
+  // Forgets what was reported, so that the next report starts a Diagnostic of
+  // its own.
+  void clearReports() { diagnostics_.clear(); }
 
   // Read-only views: the text and value of the token delivered last, and the
   // line the source has reached (which runs ahead after a name at a line end).
@@ -90,10 +95,19 @@ class InputSource final : public SourceCharacters {
   int keyword() const { return keywords_->find(tokenText_); }
   int32_t lineNumber() const { return lineNumber_; }
   // Where the token scanned last starts, on its own line; valid until the next
-  // token is scanned.
-  int32_t tokenLine() const;
-  int64_t tokenColumn() const;
-  SourceLocation tokenLocation() const;
+  // token is scanned. Inline, as a recorder is told a location at nearly
+  // every token.
+  int32_t tokenLine() const {
+    const uint32_t behind = tokenOnPreviousLine() ? 1 : 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) - behind);
+  }
+  int64_t tokenColumn() const {
+    return tokenStart_ - (tokenOnPreviousLine() ? previousLineStart_ : lineStart_) + 1;
+  }
+  SourceLocation tokenLocation() const {
+    const int64_t column = tokenColumn();
+    return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
+  }
   // Switched on by the "#PUBLIC" directive, never off; initSource leaves it
   // alone, as a process runs one compilation.
   bool publicMode() const { return publicMode_; }
@@ -147,7 +161,10 @@ class InputSource final : public SourceCharacters {
   const char* skipSpaceRun(const char* at);
   const char* skipSpace();
   int scanEnd(const char* at);
-  bool tokenOnPreviousLine() const;
+  // Only the token's first byte is recorded while scanning; its line follows from
+  // the line starts. A token holds no line end, but the character looked at after
+  // it may be one, and then the line count has already moved on by one.
+  bool tokenOnPreviousLine() const { return tokenStart_ < lineStart_; }
   void scanNameRest();
   // Kept out of line; tests/bench/NOTES.md tells why.
   [[gnu::noinline]] int scanOperator(unsigned char first);

@@ -2,6 +2,10 @@
 // that begin with a keyword, found from a name by one probe of a small hash
 // table instead of a comparison with each keyword in turn. The tokenizer looks
 // every name up in it, so that the parser learns a keyword's row from the token.
+// It is the program's open hash table (open addressing, linear probing over a
+// power-of-two array of slots, a search that ends at an empty slot) made at
+// compile time, as the keyword tables are constant and the lexer lies below
+// the tables of program/.
 #pragma once
 
 #include <array>
@@ -38,7 +42,7 @@ class KeywordIndex {
   // The row of the keyword `name`, or kNone when it is none.
   constexpr int find(std::string_view name) const {
     if (name.empty() || !mayBegin(static_cast<unsigned char>(name.front()))) return kNone;
-    for (std::size_t slot = slotOf(name);; slot = (slot + 1) % kSlots) {
+    for (std::size_t slot = slotOf(name);; slot = (slot + 1) & kSlotMask) {
       const int row = slots_[slot];
       if (row == kFree || sameText(keywords_[row], name)) return row;
     }
@@ -46,12 +50,14 @@ class KeywordIndex {
 
  private:
   static constexpr std::size_t kSlots = 2 * kMaxKeywords;
+  static constexpr std::size_t kSlotMask = kSlots - 1;
+  static_assert((kSlots & kSlotMask) == 0, "a power of two, so that a mask picks the slot");
   static constexpr int8_t kFree = kNone;
 
   // From the length and the last byte, which is what tells keywords apart that
   // share their first bytes.
   static constexpr std::size_t slotOf(std::string_view name) {
-    return (name.size() * 7 + static_cast<unsigned char>(name.back())) % kSlots;
+    return (name.size() * 7 + static_cast<unsigned char>(name.back())) & kSlotMask;
   }
 
   // Keywords are short, so a loop compares them with a name more quickly than
@@ -69,7 +75,7 @@ class KeywordIndex {
     // fails the build.
     if (count_ == kMaxKeywords || keyword.empty()) throw std::logic_error("keyword table");
     std::size_t slot = slotOf(keyword);
-    while (slots_[slot] != kFree) slot = (slot + 1) % kSlots;
+    while (slots_[slot] != kFree) slot = (slot + 1) & kSlotMask;
     slots_[slot] = static_cast<int8_t>(count_);
     keywords_[count_++] = keyword;
     firstBytes_[static_cast<unsigned char>(keyword.front())] = true;

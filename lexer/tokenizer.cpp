@@ -187,27 +187,6 @@ int InputSource::scanEnd(const char* at) {
   return TK_END;
 }
 
-// Only the token's first byte is recorded while scanning; its line follows from
-// the line starts. A token holds no line end, but the character looked at after
-// it may be one, and then the line count has already moved on by one.
-bool InputSource::tokenOnPreviousLine() const {
-  return tokenStart_ < lineStart_;
-}
-
-int32_t InputSource::tokenLine() const {
-  const uint32_t behind = tokenOnPreviousLine() ? 1 : 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(lineNumber_) - behind);
-}
-
-int64_t InputSource::tokenColumn() const {
-  return tokenStart_ - (tokenOnPreviousLine() ? previousLineStart_ : lineStart_) + 1;
-}
-
-SourceLocation InputSource::tokenLocation() const {
-  const int64_t column = tokenColumn();
-  return {tokenLine(), column, column + (tokenEnd_ - tokenStart_)};
-}
-
 // Recognises the next token from characters. The common tokens are taken
 // here or by the function for their kind, which ends the scan; comments are
 // passed over by scanRareToken, and with `passDirectives` also directives,

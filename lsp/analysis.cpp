@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compiler/recorder_pair.h"
+#include "diagnosis/explain.h"
 #include "lsp/index_builder.h"
 #include "platform/platform.h"
 #include "warnings/finder.h"
@@ -58,15 +59,23 @@ void Analysis::compileText(const CompileFunction& compile) {
     compilation->parser.setRecorder(&recorders);
     error_ = compile(*compilation, text_);
     index_ = builder.finish();
-    if (!error_) warnings_ = finder.finish({}).warnings;
+    if (error_) {
+      errors_ = diagnosis::explainErrors(text_, *error_, diagnosis::kDefaultMaxErrors);
+    } else {
+      warnings_ = finder.finish({}).warnings;
+    }
   } catch (const CompilerExit& exit) {
+    errors_.clear();
     error_ = fault(exit.kind == platform::ExitKind::Quick ? kOutOfMemory : kCompilerStopped);
   } catch (const std::bad_alloc&) {
+    errors_.clear();
     error_ = fault(kOutOfMemory);
   } catch (...) {
+    errors_.clear();
     error_ = fault(kCompilerStopped);
   }
   if (error_) errorSpan_ = lines_.spanOf(error_->location);
+  if (error_ && errors_.empty()) errors_.push_back(diagnosis::plainError(*error_));
 }
 
 Document::Document(std::string text, int64_t version)

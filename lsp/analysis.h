@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "diagnosis/error.h"
 #include "lexer/location.h"
 #include "lsp/document_index.h"
 #include "lsp/text_positions.h"
@@ -47,6 +48,10 @@ class Analysis {
   // every script of a game.
   const std::vector<warnings::Warning>& warnings() const { return warnings_; }
   bool compiled() const { return !error_; }
+  // The errors reported for the text: those of every broken declaration, with
+  // their details and notes, the first of them at error(); empty when it
+  // compiled.
+  const std::vector<diagnosis::Error>& errors() const { return errors_; }
   // Where the error stands in the text; everything before it was compiled.
   Span errorSpan() const { return errorSpan_; }
 
@@ -57,6 +62,7 @@ class Analysis {
   TextLines lines_;
   DocumentIndex index_;
   std::optional<Diagnostic> error_;
+  std::vector<diagnosis::Error> errors_;
   std::vector<warnings::Warning> warnings_;
   Span errorSpan_;
 };

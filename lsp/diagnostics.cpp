@@ -15,31 +15,34 @@ nlohmann::json toJson(const Range& range) {
           {"end", {{"line", range.end.line}, {"character", range.end.character}}}};
 }
 
-// The notes ("Called from ..." and the like) have no place of their own: they
-// explain the error where it stands.
+// Each note stands at its own place: the constructs that enclose the error, or
+// the prototype of a function that is never defined. Every range lies within
+// the document, as the text's positions end at its end.
 nlohmann::json diagnostics(const Document& document, const std::string& uri) {
   const Analysis& analysis = document.current();
+  const auto rangeOf = [&analysis](const SourceLocation& at) {
+    return toJson(analysis.lines().rangeOf(analysis.lines().spanOf(at)));
+  };
   nlohmann::json list = nlohmann::json::array();
-  if (const std::optional<Diagnostic>& error = analysis.error()) {
-    const nlohmann::json range = toJson(analysis.lines().rangeOf(analysis.errorSpan()));
+  for (const diagnosis::Error& error : analysis.errors()) {
     nlohmann::json related = nlohmann::json::array();
-    for (const std::string& note : error->notes) {
-      related.push_back({{"location", {{"uri", uri}, {"range", range}}}, {"message", note}});
+    for (const diagnosis::Note& note : error.notes) {
+      related.push_back({{"location", {{"uri", uri}, {"range", rangeOf(note.location)}}},
+                         {"message", note.message}});
     }
-    nlohmann::json diagnostic = {{"range", range},
+    nlohmann::json diagnostic = {{"range", rangeOf(error.location)},
                                  {"severity", kSeverityError},
                                  {"source", kSource},
-                                 {"message", error->message}};
+                                 {"message", error.message}};
     if (!related.empty()) diagnostic["relatedInformation"] = std::move(related);
     list.push_back(std::move(diagnostic));
   }
   for (const warnings::Warning& warning : analysis.warnings()) {
-    list.push_back(
-        {{"range", toJson(analysis.lines().rangeOf(analysis.lines().spanOf(warning.location)))},
-         {"severity", kSeverityWarning},
-         {"source", kSource},
-         {"code", warnings::nameOf(warning.kind)},
-         {"message", warning.message}});
+    list.push_back({{"range", rangeOf(warning.location)},
+                    {"severity", kSeverityWarning},
+                    {"source", kSource},
+                    {"code", warnings::nameOf(warning.kind)},
+                    {"message", warning.message}});
   }
   return {{"uri", uri}, {"version", document.version()}, {"diagnostics", std::move(list)}};
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "machine/faults.h"
 #include "machine/limits.h"
@@ -32,10 +34,107 @@ std::optional<std::string_view> stem(std::string_view name, std::string_view pre
   return std::nullopt;
 }
 
+// The library takes kilobytes for each atom of a pattern, and parses each group
+// by a call of its own; it compiles a bounded repetition by copying what it
+// repeats, and an optional copy costs memory in proportion to all the others.
+// A pattern of a million bytes, "a{1,32767}" or nested repetitions of a hundred
+// would take gigabytes, and a million "(" the process's stack. So a pattern
+// that, with its repetitions expanded, holds more than this many atoms and
+// groups is a bad pattern.
+constexpr uint64_t kPatternAtomLimit = 1000;
+
+// The count that an interval "{n}", "{n,}" or "{n,m}" at the start of `text`
+// copies its atom ("{n,}" n times and once more, optional), with its length in
+// `length`; nothing when it is no interval.
+std::optional<uint64_t> intervalCopies(std::string_view text, std::size_t& length) {
+  const auto number = [&text](std::size_t& at) -> std::optional<uint64_t> {
+    const std::size_t first = at;
+    uint64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(text[at] - '0'),
+                                 kPatternAtomLimit + 1);
+    }
+    if (at == first) return std::nullopt;
+    return value;
+  };
+  std::size_t at = 1;
+  const std::optional<uint64_t> low = number(at);
+  if (!low) return std::nullopt;
+  uint64_t copies = *low;
+  if (at < text.size() && text[at] == ',') {
+    ++at;
+    const std::optional<uint64_t> high = number(at);
+    copies = high ? std::max(*low, *high) : *low + 1;
+  }
+  if (at >= text.size() || text[at] != '}') return std::nullopt;
+  length = at + 1;
+  return copies;
+}
+
+// The atoms of `pattern` once its intervals are expanded, counted up to just
+// past the limit: a bracket expression, an escaped byte or any other byte is
+// one atom, a group one more than the sum of its alternatives, and an interval
+// multiplies the atom before it.
+uint64_t expandedAtoms(std::string_view pattern) {
+  struct Group {
+    uint64_t total = 0;  // the atoms before the last one
+    uint64_t last = 0;   // the last atom's, which an interval multiplies
+  };
+  std::vector<Group> groups(1);
+  const auto atom = [&groups](uint64_t count) {
+    Group& group = groups.back();
+    group.total = std::min(group.total + group.last, kPatternAtomLimit + 1);
+    group.last = count;
+  };
+  for (std::size_t at = 0; at < pattern.size(); ++at) {
+    const char byte = pattern[at];
+    std::size_t length = 0;
+    if (byte == '(') {
+      groups.emplace_back().total = 1;
+    } else if (byte == ')' && groups.size() > 1) {
+      const Group inner = groups.back();
+      groups.pop_back();
+      atom(std::min(inner.total + inner.last, kPatternAtomLimit + 1));
+    } else if (byte == '|') {
+      atom(0);
+    } else if (byte == '{') {
+      if (const auto copies = intervalCopies(pattern.substr(at), length)) {
+        groups.back().last = std::min(groups.back().last * *copies, kPatternAtomLimit + 1);
+        at += length - 1;
+      } else {
+        atom(1);
+      }
+    } else if (byte == '[') {
+      // "[]...]" and "[^]...]" hold their first "]"; "[:alpha:]" and its kin hold theirs.
+      std::size_t end = at + 1;
+      if (end < pattern.size() && pattern[end] == '^') ++end;
+      if (end < pattern.size() && pattern[end] == ']') ++end;
+      while (end < pattern.size() && pattern[end] != ']') {
+        if (pattern[end] == '[' && end + 1 < pattern.size() &&
+            (pattern[end + 1] == ':' || pattern[end + 1] == '=' || pattern[end + 1] == '.')) {
+          const std::size_t close = pattern.find(std::string{pattern[end + 1], ']'}, end + 2);
+          end = close == std::string_view::npos ? pattern.size() : close + 2;
+        } else {
+          ++end;
+        }
+      }
+      at = end;
+      atom(1);
+    } else {
+      if (byte == '\\') ++at;
+      atom(1);
+    }
+  }
+  uint64_t atoms = 0;
+  for (const Group& group : groups) atoms += group.total + group.last;
+  return atoms;
+}
+
 // Whether `pattern`, a POSIX extended expression taken without regard to case,
 // matches somewhere in `text`; nothing when it does not compile. The library
 // reads C strings, so a text is cut at its first NUL byte.
 std::optional<bool> grep(const std::string& pattern, const std::string& text) {
+  if (expandedAtoms(pattern) > kPatternAtomLimit) return std::nullopt;
   regex_t compiled;
   if (regcomp(&compiled, pattern.c_str(), REG_EXTENDED | REG_ICASE | REG_NOSUB) != 0) {
     return std::nullopt;

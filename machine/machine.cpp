@@ -122,6 +122,21 @@ Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer
   }
   constants_.reserve(program.constants.size());
   for (const Value& constant : program.constants) constants_.push_back(constant.canonical());
+  signatureCounts_.assign(constants_.size(), kUnread);
+}
+
+std::optional<uint64_t> Machine::calleeCount(uint32_t address) {
+  if (address >= program_.words.size()) return std::nullopt;
+  const uint32_t word = program_.words[address];
+  if (opcodeOf(word) != kFetchConstant || operandOf(word) >= constants_.size()) {
+    return std::nullopt;
+  }
+  uint64_t& count = signatureCounts_[operandOf(word)];
+  if (count == kUnread) {
+    count = signatureCount(program_.constants[operandOf(word)].text()).value_or(kNoSignature);
+  }
+  if (count == kNoSignature) return std::nullopt;
+  return count;
 }
 
 void Machine::replace(std::size_t count, Value result) {
@@ -363,7 +378,7 @@ bool Machine::operate(uint32_t subOp) {
       return true;
     case kCall: {
       if (calls_.size() + 1 >= kCallLimit) return fail(faults::kCallsTooDeep);
-      const std::optional<uint64_t> params = parameterCount(program_, operand);
+      const std::optional<uint64_t> params = calleeCount(operand);
       if (!params) return fail(faults::kNoSignature);
       const std::size_t top = stack_.size() - 1;
       if (top < *params || top - *params <= frame_.floor()) return fail(faults::kUnderflow);

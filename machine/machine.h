@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ class Machine {
   bool unaryOperation(Operation operation);
   bool callSystem(const SystemFunction& function);
   bool slotIndex(uint32_t operand, std::size_t& index);
+  // The parameter count of the function at `address`, as parameterCount()
+  // finds it, read once for each constant.
+  std::optional<uint64_t> calleeCount(uint32_t address);
 
   // Inline, as nearly every word pops or pushes.
   bool canPop(std::size_t count) {
@@ -138,6 +142,12 @@ class Machine {
   // The program's constants, each a bare number where its text is one's
   // canonical form.
   std::vector<Value> constants_;
+  // Each constant's count as a signature, found at the first call through it:
+  // a signature may be megabytes long, and a loop of calls would read it each
+  // time. kUnread until then, kNoSignature when it has none.
+  static constexpr uint64_t kUnread = UINT64_MAX;
+  static constexpr uint64_t kNoSignature = UINT64_MAX - 1;
+  std::vector<uint64_t> signatureCounts_;
 
   std::vector<Value> stack_;
   uint64_t heldBytes_ = 0;  // the bytes of the stack's texts

@@ -25,7 +25,10 @@ std::optional<uint64_t> parameterCount(const Program& program, uint32_t address)
   if (opcodeOf(word) != kFetchConstant || operandOf(word) >= program.constants.size()) {
     return std::nullopt;
   }
-  const std::string_view text = program.constants[operandOf(word)].text();
+  return signatureCount(program.constants[operandOf(word)].text());
+}
+
+std::optional<uint64_t> signatureCount(std::string_view text) {
   if (!text.ends_with(')')) return std::nullopt;
   const std::size_t open = text.rfind('(');
   if (open == std::string_view::npos) return std::nullopt;

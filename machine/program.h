@@ -32,4 +32,7 @@ struct Program {
 // what any stack could hold is kept as that limit.
 std::optional<uint64_t> parameterCount(const Program& program, uint32_t address);
 
+// The count of a signature's text, "(P)" at its end; nothing when it has none.
+std::optional<uint64_t> signatureCount(std::string_view text);
+
 }  // namespace solvane::machine

@@ -11,6 +11,35 @@ using Json = nlohmann::json;
 constexpr std::string_view kAnswersKey = "answers";
 constexpr std::string_view kStateKey = "state";
 
+// A world file nests three levels deep. One that nests far deeper is refused
+// before it is parsed: the parser would build a value for every level, a
+// hostile file of brackets taking many times its size in memory.
+constexpr std::size_t kDepthLimit = 64;
+
+// Whether the arrays and objects of the JSON text, counted outside its
+// strings, nest deeper than `limit`.
+bool nestsDeeperThan(std::string_view json, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    const char byte = json[at];
+    if (inString) {
+      if (byte == '\\') {
+        ++at;
+      } else if (byte == '"') {
+        inString = false;
+      }
+    } else if (byte == '"') {
+      inString = true;
+    } else if (byte == '[' || byte == '{') {
+      if (++depth > limit) return true;
+    } else if ((byte == ']' || byte == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 bool failAt(WorldError& error, std::string place, std::string problem) {
   error = {std::move(place), std::move(problem)};
   return false;
@@ -81,6 +110,9 @@ std::optional<std::string> checkStateEntry(const StateEntry& entry,
 bool parseWorld(std::string_view json, const StateFunctions& functions, World& world,
                 WorldError& error) {
   world = {};
+  if (nestsDeeperThan(json, kDepthLimit)) {
+    return failAt(error, "the file", "nested more than " + std::to_string(kDepthLimit) + " deep");
+  }
   const Json top = Json::parse(json, nullptr, false);
   if (top.is_discarded()) return failAt(error, "the file", "not valid JSON");
   if (!top.is_object()) return failAt(error, "the file", "not a JSON object");

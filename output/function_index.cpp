@@ -26,7 +26,8 @@ constexpr auto sameAddress = [](const Entry& a, const Entry& b) {
 template <typename Visit>
 void forEachUserFunction(const Dictionary& root, Visit visit) {
   forEachScope(root, [&visit](const Dictionary& scope, std::string_view) {
-    for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+    for (const Definition* entry = scope.definitions().head; entry != nullptr;
+         entry = entry->next) {
       if (isUserFunction(*entry)) visit(*entry);
     }
   });

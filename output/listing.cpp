@@ -25,6 +25,10 @@ constexpr std::string_view kUnknownArgument = "?????";
 // with the quotes counted.
 constexpr std::size_t kQuotedConstantWidth = 30;
 
+// What the inspector writes after a constant text that it cut, before the
+// constant's index in six hexadecimal digits and a closing parenthesis.
+constexpr std::string_view kCutMark = "... (constant ";
+
 // Each word line opens with eight spaces, then the address, opcode and operand
 // as lowercase hexadecimal of six, two and six digits.
 constexpr std::size_t kFieldIndent = 8;
@@ -116,13 +120,24 @@ char* putPiece(TextBuffer& out, char* at, std::string_view piece) {
 
 // The quoted constant text, cut to the listing's width; escaped on request.
 // Inline, so that the listing's unescaped path is a few stores.
-inline char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape) {
+//
+// The listing leaves a cut text's closing quote off, which is all that shows
+// the cut. The inspector, which escapes, closes every text and follows a cut one
+// with kCutMark and the constant's index, under which its constants section
+// shows the text whole.
+inline char* putQuotedConstant(TextBuffer& out, char* at, std::string_view text, bool escape,
+                               uint32_t index) {
   const std::string_view inner = text.substr(0, kQuotedConstantWidth - 1);
-  const bool closed = text.size() + 2 <= kQuotedConstantWidth;
-  if (!escape) return putQuoted(at, inner, closed);
+  if (!escape) return putQuoted(at, inner, text.size() + 2 <= kQuotedConstantWidth);
   const std::string escaped = escapeText(inner);
   out.commit(at);
-  return putQuoted(out.reserve(escaped.size() + 3), escaped, closed);
+  at = putQuoted(out.reserve(escaped.size() + 2 + kCutMark.size() + kOperandDigits + 2), escaped,
+                 true);
+  if (inner.size() == text.size()) return at;
+  std::memcpy(at, kCutMark.data(), kCutMark.size());
+  at = putHexDigits<kOperandDigits>(at + kCutMark.size(), index);
+  *at++ = ')';
+  return at;
 }
 
 // One word line into `out`, written in place except for the texts that may be
@@ -144,7 +159,7 @@ void putCodeLine(TextBuffer& out, uint32_t address, uint32_t word, const Texts& 
     case kAllocateLocals:
       break;
     case kFetchConstant:
-      at = putQuotedConstant(out, at, texts.constantText(operand), texts.escapeConstants);
+      at = putQuotedConstant(out, at, texts.constantText(operand), texts.escapeConstants, operand);
       break;
     case kCall:
       at = putPiece(out, at, texts.functionNameAt(operand));

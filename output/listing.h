@@ -27,7 +27,9 @@ struct CodeLineTexts {
   std::function<std::string_view(uint32_t index)> constantText;
   std::function<std::string(uint32_t address)> functionNameAt;
   // The listing prints constant texts as they are; the inspector escapes them so
-  // that every word stays on one line.
+  // that every word stays on one line, closes the quote after a cut text and
+  // names the constant whose text it cut: "Welcome to the Crooked Lanter"...
+  // (constant 000003).
   bool escapeConstants = false;
 };
 

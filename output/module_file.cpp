@@ -23,7 +23,7 @@ constexpr std::string_view kHeaderTampered =
 // Calls `visit` on every public function of one scope, newest first.
 template <typename Visit>
 void forEachPublicFunction(const Dictionary& scope, Visit visit) {
-  for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+  for (const Definition* entry = scope.definitions().head; entry != nullptr; entry = entry->next) {
     if (entry->isPublicFunction()) visit(*entry);
   }
 }

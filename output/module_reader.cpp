@@ -1,5 +1,6 @@
 #include "output/module_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -81,15 +82,27 @@ EntryPoint EntryPointTable::operator[](std::size_t index) const {
 // failed read leaves a ReadError behind and makes the parser stop.
 class ModuleParser {
  public:
-  ModuleParser(std::span<const uint8_t> bytes, ReadError& error) : bytes_(bytes), error_(error) {}
+  ModuleParser(std::span<const uint8_t> bytes, ReadError& error)
+      : bytes_(bytes), size_(bytes.size()), error_(error) {}
+
+  // A parser that only checks the code-word count at the head of a file of
+  // `fileSize` bytes, of which `head` holds the first few.
+  ModuleParser(std::span<const uint8_t> head, uint64_t fileSize, ReadError& error)
+      : bytes_(head), size_(fileSize), error_(error) {}
 
   bool parse(Module& module) {
     return readCode(module.words) && readConstants(module.constants.index_) &&
            readEntryPoints(module.entryPoints.index_, module.words.size());
   }
 
+  bool checkCodeCount() {
+    section_ = kCodeSection;
+    uint32_t count = 0;
+    return readCount(count, "code words", kWordSize);
+  }
+
  private:
-  std::size_t remaining() const { return bytes_.size() - offset_; }
+  uint64_t remaining() const { return size_ - offset_; }
 
   bool fail(std::size_t offset, std::string message) {
     error_.offset = offset;
@@ -217,6 +230,8 @@ class ModuleParser {
   }
 
   std::span<const uint8_t> bytes_;
+  // The size of the whole module: the bytes' size, except for a check of the head.
+  uint64_t size_;
   ReadError& error_;
   std::size_t offset_ = 0;
   std::string_view section_;
@@ -225,6 +240,15 @@ class ModuleParser {
 bool readModule(std::span<const uint8_t> bytes, Module& module, ReadError& error) {
   module = Module{};
   return ModuleParser(bytes, error).parse(module);
+}
+
+bool checkModuleHead(std::span<const uint8_t> head, uint64_t fileSize, ReadError& error) {
+  if (head.size() < std::min<uint64_t>(fileSize, 4)) {
+    error = {0, std::string(kCodeSection), "the head given holds less than the code-word count"};
+    return false;
+  }
+  return ModuleParser(head.first(std::min<std::size_t>(head.size(), 4)), fileSize, error)
+      .checkCodeCount();
 }
 
 }  // namespace solvane

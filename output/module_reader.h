@@ -100,7 +100,16 @@ struct ReadError {
 // header word first, the empty text as constant 0, and every entry point at a
 // code address after the header word.
 bool readModule(std::span<const uint8_t> bytes, Module& module, ReadError& error);
+
 // The module would view bytes that are gone when the call returns.
 bool readModule(std::vector<uint8_t>&& bytes, Module& module, ReadError& error) = delete;
+
+// Checks the code-word count, the first four bytes of a module file of
+// `fileSize` bytes, against that size, before the rest is read: `head` holds the
+// file's first bytes, at least four when the file has them. A file that cannot
+// hold as many words as it claims fails with the ReadError that readModule
+// gives for the whole file, so that a reader of files refuses it without
+// reading gigabytes first.
+bool checkModuleHead(std::span<const uint8_t> head, uint64_t fileSize, ReadError& error);
 
 }  // namespace solvane

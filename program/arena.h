@@ -39,8 +39,8 @@ class Arena {
   }
 
  private:
-  // Each new block is half as large again as the one before; a block is
-  // allocated whole but its pages are touched only as it fills.
+  // Each new block is half as large again as the one before, so that a small
+  // source takes a few small blocks and a large one few allocations.
   std::pmr::monotonic_buffer_resource memory_;
 };
 

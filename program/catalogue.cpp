@@ -335,16 +335,12 @@ static_assert(
 // sub-op index keeps the first row in table order for each sub-op.
 class CatalogueIndex {
   struct NameSlots {
-    struct Slot {
-      const SystemFunction* row = nullptr;
-      uint64_t hash = 0;
-    };
-    static bool isEmpty(const Slot& slot) { return slot.row == nullptr; }
-    static uint64_t hashOf(const Slot& slot) { return slot.hash; }
-    static constexpr std::size_t kMaxLoadPercent = 50;
+    using Slot = const SystemFunction*;
+    static uint64_t hashOf(Slot row) { return hashText(row->name); }
+    static constexpr std::size_t kMaxLoadPercent = 75;
   };
   static auto sameName(std::string_view name) {
-    return [name](const NameSlots::Slot& slot) { return slot.row->name == name; };
+    return [name](const SystemFunction* row) { return row->name == name; };
   }
 
  public:
@@ -354,7 +350,7 @@ class CatalogueIndex {
       const std::string_view name = row.name;
       const uint64_t hash = hashText(name);
       auto [slot, found] = byName_.insert(hash, sameName(name));
-      if (!found) slot = {&row, hash};
+      if (!found) slot = &row;
       largestSubOp = std::max(largestSubOp, static_cast<uint32_t>(row.subOp));
     }
     bySubOp_.resize(largestSubOp + 1);
@@ -367,7 +363,7 @@ class CatalogueIndex {
   const SystemFunction* findByName(std::string_view name) const {
     if (name.empty() || name.front() != kSystemNameStart) return nullptr;
     const NameSlots::Slot* slot = byName_.find(hashText(name), sameName(name));
-    return slot == nullptr ? nullptr : slot->row;
+    return slot == nullptr ? nullptr : *slot;
   }
 
   const SystemFunction* findBySubOp(uint32_t subOp) const {

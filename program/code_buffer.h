@@ -25,8 +25,7 @@ class CodeBuffer {
   void reset();
   uint32_t getWord(uint32_t address) const { return words[address]; }
   void setWord(uint32_t address, uint32_t word);  // warns on address 0
-  // Every word goes through here, so the buffer grows, and readies its pages,
-  // out of line.
+  // Every word goes through here, so the buffer grows out of line.
   void emit(uint32_t word) {
     if (count >= ready_) grow();
     words[count++] = word;
@@ -87,7 +86,7 @@ class CodeBuffer {
     emit(makeWord(opcode, 0));
     return address;
   }
-  // Readies the pages ahead of count, taking more words first when it is full.
+  // Readies the words ahead of count, taking more words first when it is full.
   void grow();
   // Only parameters and locals have a frame offset; any other entry reaching a
   // fetch or store is reported as an error and emits nothing.
@@ -99,8 +98,8 @@ class CodeBuffer {
   static int refuseFrameAccess(InputSource& source);
 
   Reallocate reallocate_;
-  // The words from count up to here have their pages taken in bulk already;
-  // never more than capacity.
+  // The words from count up to here are readied for writing already; never
+  // more than capacity.
   uint32_t ready_ = 0;
   bool addressOverflow_ = false;
 };

@@ -38,7 +38,6 @@ class NameIndex {
  private:
   struct Slots {
     using Slot = Entry*;
-    static bool isEmpty(Slot slot) { return slot == nullptr; }
     static uint64_t hashOf(Slot slot) { return hashPointer(slot->name.data()); }
     static constexpr std::size_t kMaxLoadPercent = 50;
   };

@@ -20,10 +20,4 @@ CountedText NameTable::intern(std::string_view text) {
   return slot;
 }
 
-// The header lies in the table's own arena, so a name it handed out may be
-// written through.
-void NameTable::mark(CountedText interned, NameMark mark) {
-  recordOf(interned).header |= static_cast<uint32_t>(mark);
-}
-
 }  // namespace solvane

@@ -23,20 +23,15 @@ namespace solvane {
 // Splits a qualified name such as "f@g@x" into the scopes it reaches through.
 inline constexpr char kQualifierSeparator = '@';
 
-// What the symbol tables learn about a name and keep with it, so that a lookup
-// can leave out the searches that cannot find it.
+// What the symbol tables learn about a name for the kept resolutions of
+// qualified names (see qualified_resolution.h).
 enum class NameMark : uint32_t {
-  // A scope with a parent holds, or once held, an entry of this name; a name
-  // without the mark can only be found in the outermost scope of its tree.
-  kDefinedInInnerScope = 1u << 29,
-  // The catalogue was searched for this name and has no row of it.
-  kNoCatalogueRow = 1u << 30,
   // A scope that is not the top of its tree has, or once had, a child scope of
   // this name; a name without the mark names only children of tops.
-  kNamesInnerChild = 1u << 27,
+  kNamesInnerChild = 1u << 29,
   // The name is a part of a qualified name whose resolution is kept, so a scope
   // or an entry of this name that comes or goes may change that resolution.
-  kPartOfResolution = 1u << 28,
+  kPartOfResolution = 1u << 30,
 };
 
 struct Definition;
@@ -62,15 +57,18 @@ class NameTable {
   // scan of its text.
   static bool isQualified(CountedText interned) { return (headerOf(interned) & kQualified) != 0; }
 
-  static bool hasMark(CountedText interned, NameMark mark) {
-    return (headerOf(interned) & static_cast<uint32_t>(mark)) != 0;
-  }
-  // Sets `mark` on a name interned in this table.
-  void mark(CountedText interned, NameMark mark);
-
   // The binding of an interned name, which lies in the table's own arena and so
   // may be written through a name the table handed out.
   static NameBinding& bindingOf(CountedText interned) { return recordOf(interned).binding; }
+
+  static bool hasMark(CountedText interned, NameMark mark) {
+    return (headerOf(interned) & static_cast<uint32_t>(mark)) != 0;
+  }
+  // Sets `mark` on a name interned in this table, whose header lies in the
+  // table's own arena.
+  static void mark(CountedText interned, NameMark mark) {
+    recordOf(interned).header |= static_cast<uint32_t>(mark);
+  }
 
   // The kept resolution of a qualified name interned here, in the table's own
   // arena like the binding.
@@ -86,9 +84,9 @@ class NameTable {
  private:
   // Each name is stored as a record, then as a CountedText, and a qualified
   // name has its resolution in front of the record. The header holds the hash
-  // of the text in its low 27 bits and, above them, the marks and, in the top
-  // bit, whether the name is qualified. The binding comes first, so that a
-  // lookup that found the name reads it from the line that holds the header.
+  // of the text in its low 29 bits, the marks above them and, in the top bit,
+  // whether the name is qualified. The binding is kept with the name rather than in a map
+  // of its own, so that a lookup that found the name has its binding as well.
   struct alignas(16) Record {
     [[no_unique_address]] NameBinding binding;
     uint32_t header = 0;
@@ -100,7 +98,7 @@ class NameTable {
                 kResolutionBytes % alignof(Record) == 0);
 
   static constexpr uint32_t kQualified = 0x80000000;
-  static constexpr uint32_t kHashBits = (1u << 27) - 1;
+  static constexpr uint32_t kHashBits = (1u << 29) - 1;
   static uint32_t hashOf(std::string_view text) {
     return static_cast<uint32_t>(hashText(text)) & kHashBits;
   }
@@ -112,7 +110,6 @@ class NameTable {
   static uint32_t storedHash(CountedText name) { return headerOf(name) & kHashBits; }
   struct Slots {
     using Slot = CountedText;
-    static bool isEmpty(Slot slot) { return slot.data() == nullptr; }
     static uint64_t hashOf(Slot slot) { return storedHash(slot); }
     static constexpr std::size_t kMaxLoadPercent = 50;
   };

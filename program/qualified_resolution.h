@@ -2,7 +2,8 @@
 // found, kept with the interned name, so that a repeat use reads it instead of
 // searching the scopes that the name reaches through again. A program calls the
 // nested functions of earlier functions by such names, and each search would
-// meet scopes and entries that have long left the cache.
+// go through the scopes of functions compiled long before, and the root's and
+// the system dictionary's indexes, again.
 //
 // Invariant: while `generation` equals the name table's resolution generation,
 // `definition` is what the walk of the name from any scope of the tree whose top

@@ -5,10 +5,10 @@
 namespace solvane {
 
 ScopeBindings::ScopeBindings(const Dictionary& outermost)
-    : frames_{{&outermost, 0}}, innermost_(&outermost) {}
+    : open_{{&outermost, 0}}, innermost_(&outermost) {}
 
 bool ScopeBindings::isOpen(const Dictionary& scope) const {
-  return scope.depth < frames_.size() && frames_[scope.depth].scope == &scope;
+  return scope.depth < open_.size() && open_[scope.depth].scope == &scope;
 }
 
 // The outermost scope is always open, so the climb from `scope` ends at an open
@@ -26,19 +26,19 @@ void ScopeBindings::moveTo(const Dictionary& scope) {
 // one to bind: a binding at the scope's own depth was made by a newer one, as
 // every binding lay outside the scope before it opened.
 void ScopeBindings::open(const Dictionary& scope) {
-  frames_.push_back({&scope, saved_.size()});
+  open_.push_back({&scope, saved_.size()});
   innermost_ = &scope;
-  for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+  for (Definition* entry = scope.definitions().head; entry != nullptr; entry = entry->next) {
     NameBinding& binding = NameTable::bindingOf(entry->name);
     if (binding.depth != scope.depth) bind(binding, *entry, scope.depth);
   }
 }
 
 void ScopeBindings::keepOpen(std::size_t count) {
-  while (frames_.size() > count) {
-    const Frame& closing = frames_.back();
+  while (open_.size() > count) {
+    const OpenScope& closing = open_.back();
     // Every binding at the closing scope's depth was made by one of its entries.
-    for (Definition* entry = closing.scope->definitions.head; entry != nullptr;
+    for (Definition* entry = closing.scope->definitions().head; entry != nullptr;
          entry = entry->next) {
       NameBinding& binding = NameTable::bindingOf(entry->name);
       if (binding.depth == closing.scope->depth) binding = {};
@@ -48,9 +48,9 @@ void ScopeBindings::keepOpen(std::size_t count) {
       *saved_.back().binding = saved_.back().old;
       saved_.pop_back();
     }
-    frames_.pop_back();
+    open_.pop_back();
   }
-  innermost_ = frames_.back().scope;
+  innermost_ = open_.back().scope;
 }
 
 void ScopeBindings::closeFrom(const Dictionary& scope) {
@@ -60,7 +60,7 @@ void ScopeBindings::closeFrom(const Dictionary& scope) {
 // An entry of an open scope with open scopes inside it would have to be saved in
 // the middle of the line, and those scopes may hide its name or have saved the
 // binding it replaces; closing them, for the next lookup from them to open them
-// again, keeps every frame in order. The outermost scope's entries, which
+// again, keeps the line in order. The outermost scope's entries, which
 // nothing saves, are spared this while no inner scope holds their name: they
 // are the system functions that a lookup from deep inside imports.
 void ScopeBindings::added(const Dictionary& scope, Definition& entry) {

@@ -54,7 +54,7 @@ class ScopeBindings {
     NameBinding* binding;
     NameBinding old;
   };
-  struct Frame {
+  struct OpenScope {
     const Dictionary* scope;
     std::size_t firstSaved;  // its first entry in saved_
   };
@@ -67,7 +67,7 @@ class ScopeBindings {
   void keepOpen(std::size_t count);
   void bind(NameBinding& binding, Definition& entry, uint32_t depth);
 
-  std::vector<Frame> frames_;
+  std::vector<OpenScope> open_;
   std::vector<Saved> saved_;
   // The scopes that moveTo opens, innermost first; a member to reuse its memory.
   std::vector<const Dictionary*> toOpen_;

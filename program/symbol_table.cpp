@@ -159,13 +159,12 @@ Definition* Dictionary::addDefinition(std::string_view entryName) {
   return addInternedDefinition(names().intern(entryName));
 }
 
-// Every entry goes through here, which keeps the indexes and the marks that the
-// lookups rely on.
+// Every entry goes through here, which keeps the indexes and the bindings that
+// the lookups rely on.
 Definition* Dictionary::addInternedDefinition(CountedText interned) {
   Definition* entry = store().arena.make<Definition>(interned);
-  if (parent != nullptr) names().mark(interned, NameMark::kDefinedInInnerScope);
   changedName(interned);
-  definitions.pushFront(*entry);
+  definitions_.pushFront(*entry);
   bindings().added(*this, *entry);
   if (index_->definitionsIndexed) index_->definitions.addNewest(*entry);
   return entry;
@@ -189,20 +188,20 @@ Dictionary* Dictionary::addInternedChildDictionary(CountedText interned) {
   void* place = std::exchange(store().spareScope, nullptr);
   if (place == nullptr) place = store().arena.allocate(sizeof(Dictionary), alignof(Dictionary));
   Dictionary* child = new (place) Dictionary(store(), interned, this);
-  if (&store().top != this) names().mark(interned, NameMark::kNamesInnerChild);
+  if (&store().top != this) NameTable::mark(interned, NameMark::kNamesInnerChild);
   changedName(interned);
-  if (index_->childrenIndexed && firstChild != nullptr) {
-    index_->children.addNewest(*firstChild);
+  if (index_->childrenIndexed && firstChild_ != nullptr) {
+    index_->children.addNewest(*firstChild_);
   }
-  child->setNextSibling(firstChild);
-  firstChild = child;
-  ++childCount;
+  child->setNextSibling(firstChild_);
+  firstChild_ = child;
+  ++childCount_;
   return child;
 }
 
 void Dictionary::indexDefinitions() const {
   ScopeIndex& built = index();
-  for (Definition* each = definitions.head; each != nullptr; each = each->next) {
+  for (Definition* each = definitions_.head; each != nullptr; each = each->next) {
     built.definitions.addOldest(*each);
   }
   built.definitionsIndexed = true;
@@ -212,7 +211,7 @@ void Dictionary::indexDefinitions() const {
 void Dictionary::indexChildren() const {
   ScopeIndex& built = index();
   built.children = {};
-  for (ScopeLink* each = firstChild; each != nullptr; each = each->nextSibling()) {
+  for (ScopeLink* each = firstChild_; each != nullptr; each = each->nextSibling()) {
     built.children.addOldest(*each);
   }
   built.childrenIndexed = true;
@@ -240,8 +239,8 @@ Dictionary* Dictionary::findChild(std::string_view childName) const {
 Definition* Dictionary::findInternedDefinition(CountedText interned) const {
   if (interned.data() == nullptr) return nullptr;
   if (!index_->definitionsIndexed) {
-    if (definitions.size <= kWalkLimit) {
-      for (Definition* entry = definitions.head; entry != nullptr; entry = entry->next) {
+    if (definitions_.size <= kWalkLimit) {
+      for (Definition* entry = definitions_.head; entry != nullptr; entry = entry->next) {
         if (entry->name.data() == interned.data()) return entry;
       }
       return nullptr;
@@ -252,14 +251,14 @@ Definition* Dictionary::findInternedDefinition(CountedText interned) const {
 }
 
 Dictionary* Dictionary::findInternedChild(CountedText interned) const {
-  if (interned.data() == nullptr || firstChild == nullptr) return nullptr;
+  if (interned.data() == nullptr || firstChild_ == nullptr) return nullptr;
   return scopeOf(findInternedLink(interned));
 }
 
 ScopeLink* Dictionary::findInternedLink(CountedText interned) const {
-  if (firstChild->name.data() == interned.data()) return firstChild;
+  if (firstChild_->name.data() == interned.data()) return firstChild_;
   if (!index_->childrenIndexed) {
-    if (childCount <= kWalkLimit) return walkChildren(firstChild->nextSibling(), interned);
+    if (childCount_ <= kWalkLimit) return walkChildren(firstChild_->nextSibling(), interned);
     indexChildren();
   }
   return index_->children.find(interned);
@@ -273,10 +272,10 @@ Dictionary* Dictionary::scopeOf(ScopeLink* child) const {
 }
 
 void Dictionary::foldEmptyFirstChild() {
-  if (firstChild == nullptr || firstChild->isFolded()) return;
-  auto* child = static_cast<Dictionary*>(firstChild);
+  if (firstChild_ == nullptr || firstChild_->isFolded()) return;
+  auto* child = static_cast<Dictionary*>(firstChild_);
   SymbolStore& tree = store();
-  if (child->firstChild != nullptr || child->definitions.head != nullptr ||
+  if (child->firstChild_ != nullptr || child->definitions_.head != nullptr ||
       child->index_ != &tree.unindexed) {
     return;
   }
@@ -286,7 +285,7 @@ void Dictionary::foldEmptyFirstChild() {
   folded->markFolded();
   folded->name = child->name;
   folded->setNextSibling(child->nextSibling());
-  firstChild = folded;
+  firstChild_ = folded;
   tree.spareScope = child;
 }
 
@@ -295,9 +294,9 @@ void Dictionary::removeFirstChild(ScopeLink* child) {
   // the index; only a second removal in a row finds it there and rebuilds it.
   const bool indexed = index_->childrenIndexed && index_->children.find(child->name) == child;
   changedName(child->name);
-  firstChild = child->nextSibling();
+  firstChild_ = child->nextSibling();
   child->setNextSibling(nullptr);
-  --childCount;
+  --childCount_;
   if (indexed) indexChildren();
 }
 
@@ -318,17 +317,11 @@ Dictionary* findInternedDictionary(Dictionary* scope, CountedText interned) {
 
 // The last step of a lookup that no scope answered, at the parentless scope
 // that ended it: the system dictionary imports the catalogue's row of the name,
-// if it has one. A name found to have none is marked, so that the catalogue is
-// searched once per name.
-Definition* importOnFirstUse(Dictionary& outermost, CountedText interned, std::string_view name) {
+// if it has one.
+Definition* importOnFirstUse(Dictionary& outermost, std::string_view name) {
   if (!outermost.isSystemDictionary()) return nullptr;
-  const bool known = interned.data() != nullptr;
-  if (known && NameTable::hasMark(interned, NameMark::kNoCatalogueRow)) return nullptr;
-  if (const SystemFunction* row = findSystemFunction(name)) {
-    return importSystemFunction(outermost, *row);
-  }
-  if (known) outermost.names().mark(interned, NameMark::kNoCatalogueRow);
-  return nullptr;
+  const SystemFunction* row = findSystemFunction(name);
+  return row == nullptr ? nullptr : importSystemFunction(outermost, *row);
 }
 
 // An unqualified name from the innermost open scope: its binding, or else the
@@ -337,26 +330,21 @@ Definition* lookupBound(const Dictionary& scope, CountedText interned, std::stri
   if (interned.data() != nullptr) {
     if (Definition* entry = NameTable::bindingOf(interned).definition) return entry;
   }
-  return importOnFirstUse(scope.outermost(), interned, name);
+  return importOnFirstUse(scope.outermost(), name);
 }
 
 // The walk of an unqualified name from `scope` outwards; `interned` is the name
 // as names() holds it (the empty handle if it was never interned), `name` its
 // text for the catalogue. Only the parentless scope at the end of the walk can
-// be the system dictionary. The walk starts there for a name that no scope with
-// a parent has ever held, which spares it for the system functions and for the
-// names that are defined nowhere.
+// be the system dictionary.
 Definition* lookupUnqualified(Dictionary* scope, CountedText interned, std::string_view name) {
   if (scope->bindings().isInnermost(*scope)) return lookupBound(*scope, interned, name);
   Dictionary* ancestor = scope;
-  if (interned.data() == nullptr || !NameTable::hasMark(interned, NameMark::kDefinedInInnerScope)) {
-    ancestor = &scope->outermost();
-  }
   for (; ancestor->parent != nullptr; ancestor = ancestor->parent) {
     if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
   }
   if (Definition* entry = ancestor->findInternedDefinition(interned)) return entry;
-  return importOnFirstUse(*ancestor, interned, name);
+  return importOnFirstUse(*ancestor, name);
 }
 
 // An unqualified name is looked up from the scope the compiler is in, so the

@@ -1,6 +1,30 @@
 // The symbol tables: a tree of scopes (DICTIONARY), each holding named entries
 // (DEFINITION), and the COMPILER state that says where declarations go and where
 // lookups start. Every list grows at its head, so every walk runs newest first.
+//
+// Four things are kept beside the lists so that a lookup need not walk them:
+// each scope's index of a long list (ScopeIndex, in symbol_table.cpp), each
+// name's binding to what a lookup from the innermost open scope finds
+// (ScopeBindings), each qualified name's kept resolution (QualifiedResolution)
+// and the storage of the last folded scope (the spare scope). Every change of
+// a scope goes through one operation of Dictionary, which tells each of them:
+//
+// change                       index             bindings            resolutions      spare
+// ---------------------------  ----------------  ------------------  ---------------  --------
+// an entry is added            goes in, if       bound, if the       stale, if its    -
+//   (addDefinition...)         built             scope is open       name is a part
+// a child is added             the child before  none: the child     stale, if its    used for
+//   (addChildDictionary)       it goes in        opens at its first  name is a part   the child
+//                                                lookup
+// the newest child is removed  rebuilt, if the   none: an empty      stale, if its    -
+//   (removeFirstChild)         child was in it   scope binds nothing name is a part
+// the newest child is folded   none: the newest  the child is closed none: it stands  keeps its
+//   (foldEmptyFirstChild)      is never in it                        for its parent   storage
+// a tree below another goes    released with it  its scopes are      all stale        released
+//   (~Dictionary of its top)                     closed
+//
+// Nothing else changes a scope: entries are never removed or renamed, and a
+// child is removed only while it is the newest and empty.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +71,6 @@ using DefinitionList = EntryList<Definition>;
 using NameList = EntryList<NameEntry>;
 
 struct Definition {
-  char tag[4] = {'d', 'e', 'f', '\0'};
   int32_t value = -1;
   Definition* next = nullptr;
   // Interned in the name table of the tree that holds the entry.
@@ -96,12 +119,7 @@ inline constexpr std::string_view kRootDictionaryName = "root";
 // Entries and child scopes must be added through the operations below, which
 // keep the name indexes that the searches use.
 struct Dictionary : ScopeLink {
-  char tag[4] = {'d', 'i', 'c', '\0'};
-  uint32_t childCount = 0;
   Dictionary* parent = nullptr;
-  ScopeLink* firstChild = nullptr;
-  // The list's padding holds the depth, which keeps a scope at 64 bytes.
-  [[no_unique_address]] DefinitionList definitions;
   // The number of scopes above this one, 0 for a scope without a parent.
   const uint32_t depth;
 
@@ -109,6 +127,13 @@ struct Dictionary : ScopeLink {
   ~Dictionary();  // a top releases its tree's storage; no other scope is destroyed
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
+
+  // The entries, newest first.
+  const DefinitionList& definitions() const { return definitions_; }
+  // The newest child scope (or the link of a folded one), whose siblings follow
+  // it newest first.
+  ScopeLink* firstChild() const { return firstChild_; }
+  uint32_t childCount() const { return childCount_; }
 
   Definition* addDefinition(std::string_view entryName);
   Definition* addFunctionDefinition(std::string_view entryName);
@@ -166,6 +191,9 @@ struct Dictionary : ScopeLink {
 
   SymbolStore& store() const;
 
+  uint32_t childCount_ = 0;
+  ScopeLink* firstChild_ = nullptr;
+  DefinitionList definitions_;
   // The scope's own indexes once a list grows too long to walk (see
   // symbol_table.cpp), or else the tree's shared empty ones; either way they
   // lead to the tree's storage, so a scope needs no second pointer.
@@ -205,7 +233,7 @@ void forEachScope(const Dictionary& scope, Visit&& visit, std::string prefix = {
   };
   visit(scope, std::string_view(prefix));
   std::vector<Pending> pending;
-  if (scope.firstChild != nullptr) pending.push_back({scope.firstChild, prefix.size()});
+  if (scope.firstChild() != nullptr) pending.push_back({scope.firstChild(), prefix.size()});
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
@@ -219,7 +247,7 @@ void forEachScope(const Dictionary& scope, Visit&& visit, std::string prefix = {
     prefix += child.name;
     prefix += kQualifierSeparator;
     visit(child, std::string_view(prefix));
-    if (child.firstChild != nullptr) pending.push_back({child.firstChild, prefix.size()});
+    if (child.firstChild() != nullptr) pending.push_back({child.firstChild(), prefix.size()});
   }
 }
 

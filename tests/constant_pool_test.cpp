@@ -14,36 +14,20 @@ namespace {
 TEST(ConstantPool, AFreshPoolHoldsOnlyTheReservedSlot) {
   ConstantPool pool;
   EXPECT_EQ(pool.count(), 1u);
-  EXPECT_EQ(pool.capacity(), 4u);
   EXPECT_EQ(pool.constantText(0), "");
   EXPECT_EQ(pool.text(0), "");
   EXPECT_FALSE(pool.findConstant(""));
   EXPECT_FALSE(pool.findConstant("x"));
 }
 
-TEST(ConstantPool, IndexesFollowFirstAppearanceAndGrowthAddsAQuarter) {
+TEST(ConstantPool, IndexesFollowFirstAppearance) {
   ConstantPool pool;
   EXPECT_EQ(pool.addConstant("alpha").index, 1);
   EXPECT_EQ(pool.addConstant("beta").index, 2);
   EXPECT_EQ(pool.addConstant("gamma").index, 3);
-  EXPECT_EQ(pool.capacity(), 4u);
   EXPECT_EQ(pool.addConstant("delta").index, 4);
-  EXPECT_EQ(pool.capacity(), 5u);
   EXPECT_EQ(pool.addConstant("epsilon").index, 5);
-  EXPECT_EQ(pool.capacity(), 6u);
   EXPECT_EQ(pool.count(), 6u);
-}
-
-TEST(ConstantPool, CapacitySequence) {
-  const std::vector<uint32_t> expected = {4, 5, 6, 7, 8, 10, 12, 15, 18, 22, 27, 33, 41, 51, 63};
-  ConstantPool pool;
-  std::vector<uint32_t> seen = {pool.capacity()};
-  for (int i = 0; i < 62; ++i) {
-    pool.addConstant("text" + std::to_string(i));
-    if (seen.back() != pool.capacity()) seen.push_back(pool.capacity());
-  }
-  EXPECT_EQ(seen, expected);
-  EXPECT_EQ(pool.count(), 63u);
 }
 
 TEST(ConstantPool, ATextIsInternedOnceAndComparedExactly) {

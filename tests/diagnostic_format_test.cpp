@@ -13,33 +13,40 @@ namespace {
 
 using nlohmann::json;
 
+using varno::ReportChain;
+
 const varno::SourceDiagnostic kChained{
     "scripts/shop.varno",
     {"Not enough parameters",
      {3, 9, 10},
+     {{{3, 3, 7}, "in the arguments of `$SAY`"}, {{1, 7, 11}, "in function `shop`"}},
      {"Called from compileFunctionCall", "%Called from compileSwitchStatement"}}};
 
 TEST(TextForm, IsOneLineAndTheNotesFollowWithTheChain) {
-  EXPECT_EQ(varno::formatText(kChained, false),
+  EXPECT_EQ(varno::formatText(kChained, ReportChain::kNone),
             "scripts/shop.varno:3:9: error: Not enough parameters\n");
-  EXPECT_EQ(varno::formatText(kChained, true),
+  EXPECT_EQ(varno::formatText(kChained, ReportChain::kConstructs),
+            "scripts/shop.varno:3:9: error: Not enough parameters\n"
+            "scripts/shop.varno:3:3: note: in the arguments of `$SAY`\n"
+            "scripts/shop.varno:1:7: note: in function `shop`\n");
+  EXPECT_EQ(varno::formatText(kChained, ReportChain::kCompiler),
             "scripts/shop.varno:3:9: error: Not enough parameters\n"
             "scripts/shop.varno:3:9: note: Called from compileFunctionCall\n"
             "scripts/shop.varno:3:9: note: %Called from compileSwitchStatement\n");
 }
 
 TEST(TextForm, WritesControlCharactersAsEscapes) {
-  const varno::SourceDiagnostic error{"a.varno",
-                                      {"Statement starts badly: 'a\nb\t\x01\x7f'", {1, 2, 3}, {}}};
-  EXPECT_EQ(varno::formatText(error, false),
+  const varno::SourceDiagnostic error{
+      "a.varno", {"Statement starts badly: 'a\nb\t\x01\x7f'", {1, 2, 3}, {}, {}}};
+  EXPECT_EQ(varno::formatText(error, ReportChain::kNone),
             "a.varno:1:2: error: Statement starts badly: 'a\\nb\\t\\x01\\x7F'\n");
 }
 
 // A file may be named with any byte but '/' and NUL; its line stays one line.
 TEST(TextForm, WritesControlCharactersOfTheFileNameAsEscapes) {
   const varno::SourceDiagnostic error{"new\nline\t\x1b[1m.varno",
-                                      {"Not enough parameters", {1, 2, 3}, {}}};
-  EXPECT_EQ(varno::formatText(error, false),
+                                      {"Not enough parameters", {1, 2, 3}, {}, {}}};
+  EXPECT_EQ(varno::formatText(error, ReportChain::kNone),
             "new\\nline\\t\\x1B[1m.varno:1:2: error: Not enough parameters\n");
 }
 
@@ -47,26 +54,27 @@ TEST(JsonForm, IsOneObjectOnOneLine) {
   const std::string line = varno::formatJsonLine(kChained);
   ASSERT_EQ(line.find('\n'), line.size() - 1);
   const json object = json::parse(line);
-  EXPECT_EQ(object,
-            (json{{"file", "scripts/shop.varno"},
-                  {"line", 3},
-                  {"column", 9},
-                  {"endColumn", 10},
-                  {"severity", "error"},
-                  {"message", "Not enough parameters"},
-                  {"notes",
-                   {"Called from compileFunctionCall", "%Called from compileSwitchStatement"}}}));
+  EXPECT_EQ(object, (json{{"file", "scripts/shop.varno"},
+                          {"line", 3},
+                          {"column", 9},
+                          {"endColumn", 10},
+                          {"severity", "error"},
+                          {"message", "Not enough parameters"},
+                          {"notes",
+                           {{{"line", 3}, {"column", 3}, {"message", "in the arguments of `$SAY`"}},
+                            {{"line", 1}, {"column", 7}, {"message", "in function `shop`"}}}}}));
 }
 
 TEST(JsonForm, ReplacesBytesThatAreNoUtf8) {
-  const varno::SourceDiagnostic error{"a.varno", {"Undefined name '\xE9t\xE9' at start", {}, {}}};
+  const varno::SourceDiagnostic error{"a.varno",
+                                      {"Undefined name '\xE9t\xE9' at start", {}, {}, {}}};
   EXPECT_EQ(json::parse(varno::formatJsonLine(error))["message"],
             "Undefined name '\xEF\xBF\xBDt\xEF\xBF\xBD' at start");
 }
 
 TEST(SarifForm, HoldsTheRunTheResultsAndTheirRegions) {
   const varno::SourceDiagnostic absolute{"/srv/game/my scripts/a.varno",
-                                         {"Expected ending block name - a", {7, 3, 8}, {}}};
+                                         {"Expected ending block name - a", {7, 3, 8}, {}, {}}};
   const std::vector<varno::SourceDiagnostic> errors = {kChained, absolute};
   const json log = json::parse(varno::formatSarif(errors));
   EXPECT_EQ(log["version"], "2.1.0");
@@ -85,7 +93,10 @@ TEST(SarifForm, HoldsTheRunTheResultsAndTheirRegions) {
   EXPECT_EQ(location["artifactLocation"]["uri"], "scripts/shop.varno");
   EXPECT_EQ(location["region"], (json{{"startLine", 3}, {"startColumn", 9}, {"endColumn", 10}}));
   ASSERT_EQ(first["relatedLocations"].size(), 2u);
-  EXPECT_EQ(first["relatedLocations"][1]["message"]["text"], "%Called from compileSwitchStatement");
+  const json& note = first["relatedLocations"][1];
+  EXPECT_EQ(note["message"]["text"], "in function `shop`");
+  EXPECT_EQ(note["physicalLocation"]["region"],
+            (json{{"startLine", 1}, {"startColumn", 7}, {"endColumn", 11}}));
 
   const json& second = run["results"][1];
   EXPECT_EQ(second["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
@@ -128,8 +139,9 @@ struct OptionCase {
   std::vector<std::string> args;
   bool taken;
   varno::ReportFormat format;
-  bool chain;
+  ReportChain chain;
   std::string problem;
+  int maxErrors = 20;
 };
 
 class ReportOptions : public testing::TestWithParam<OptionCase> {};
@@ -145,6 +157,7 @@ TEST_P(ReportOptions, AreTakenWithTheirValues) {
   EXPECT_EQ(varno::takeReportOption(args, index, options, problem), c.taken);
   EXPECT_EQ(options.format, c.format);
   EXPECT_EQ(options.chain, c.chain);
+  EXPECT_EQ(options.maxErrors, c.maxErrors);
   EXPECT_EQ(problem, c.problem);
   if (c.taken && c.problem.empty()) {
     EXPECT_EQ(index, args.size() - 1);
@@ -155,22 +168,44 @@ using varno::ReportFormat;
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ReportOptions,
-    testing::Values(OptionCase{{"--chain"}, true, ReportFormat::kText, true, ""},
-                    OptionCase{{"--format=json"}, true, ReportFormat::kJson, false, ""},
-                    OptionCase{{"--format", "sarif"}, true, ReportFormat::kSarif, false, ""},
-                    OptionCase{{"--format=text"}, true, ReportFormat::kText, false, ""},
-                    OptionCase{{"--format=xml"},
-                               true,
-                               ReportFormat::kText,
-                               false,
-                               "unknown format 'xml': use text, json or sarif"},
-                    OptionCase{{"--format"},
-                               true,
-                               ReportFormat::kText,
-                               false,
-                               "--format needs a value: text, json or sarif"},
-                    OptionCase{{"--formats=json"}, false, ReportFormat::kText, false, ""},
-                    OptionCase{{"--listing"}, false, ReportFormat::kText, false, ""}));
+    testing::Values(
+        OptionCase{{"--chain"}, true, ReportFormat::kText, ReportChain::kConstructs, ""},
+        OptionCase{{"--chain=compiler"}, true, ReportFormat::kText, ReportChain::kCompiler, ""},
+        OptionCase{{"--chain=all"}, false, ReportFormat::kText, ReportChain::kNone, ""},
+        OptionCase{{"--format=json"}, true, ReportFormat::kJson, ReportChain::kNone, ""},
+        OptionCase{{"--format", "sarif"}, true, ReportFormat::kSarif, ReportChain::kNone, ""},
+        OptionCase{{"--format=text"}, true, ReportFormat::kText, ReportChain::kNone, ""},
+        OptionCase{{"--format=xml"},
+                   true,
+                   ReportFormat::kText,
+                   ReportChain::kNone,
+                   "unknown format 'xml': use text, json or sarif"},
+        OptionCase{{"--format"},
+                   true,
+                   ReportFormat::kText,
+                   ReportChain::kNone,
+                   "--format needs a value: text, json or sarif"},
+        OptionCase{{"--formats=json"}, false, ReportFormat::kText, ReportChain::kNone, ""},
+        OptionCase{{"--listing"}, false, ReportFormat::kText, ReportChain::kNone, ""},
+        OptionCase{{"--max-errors", "3"}, true, ReportFormat::kText, ReportChain::kNone, "", 3},
+        OptionCase{{"--max-errors=0"}, true, ReportFormat::kText, ReportChain::kNone, "", 0},
+        OptionCase{{"--max-errors=-1"},
+                   true,
+                   ReportFormat::kText,
+                   ReportChain::kNone,
+                   "--max-errors needs a count: 0 or more",
+                   -1},
+        OptionCase{{"--max-errors=2x"},
+                   true,
+                   ReportFormat::kText,
+                   ReportChain::kNone,
+                   "--max-errors needs a count: 0 or more",
+                   2},
+        OptionCase{{"--max-errors"},
+                   true,
+                   ReportFormat::kText,
+                   ReportChain::kNone,
+                   "--max-errors needs a count: 0 or more"}));
 
 }  // namespace
 }  // namespace solvane::test

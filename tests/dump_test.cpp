@@ -179,30 +179,31 @@ TEST(DumpTest, EscapesTextsAndNamesCallsAndSharedLabels) {
 
   const test::ProcessResult result = dump(bytes);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(test::linesOf(result.out), (std::vector<std::string>{
-                                           "code words: 4",
-                                           "constants: 3",
-                                           "entry points: 3",
-                                           "",
-                                           "constants:",
-                                           "  000000 \"\"",
-                                           "  000001 \"a\\tb\"",
-                                           "  000002 \"" + newlines + "\"",
-                                           "",
-                                           "entry points:",
-                                           "  000001 f",
-                                           "  000001 f@g",
-                                           "  000003 h\\n",
-                                           "",
-                                           "code:",
-                                           "        000000 06 000001 Noop ",
-                                           "f",
-                                           "f@g",
-                                           "        000001 02 000001 FetchConstant \"a\\tb\"",
-                                           "        000002 07 000001 call f",
-                                           "h\\n",
-                                           "        000003 02 000002 FetchConstant \"" + cut,
-                                       }));
+  EXPECT_EQ(test::linesOf(result.out),
+            (std::vector<std::string>{
+                "code words: 4",
+                "constants: 3",
+                "entry points: 3",
+                "",
+                "constants:",
+                "  000000 \"\"",
+                "  000001 \"a\\tb\"",
+                "  000002 \"" + newlines + "\"",
+                "",
+                "entry points:",
+                "  000001 f",
+                "  000001 f@g",
+                "  000003 h\\n",
+                "",
+                "code:",
+                "        000000 06 000001 Noop ",
+                "f",
+                "f@g",
+                "        000001 02 000001 FetchConstant \"a\\tb\"",
+                "        000002 07 000001 call f",
+                "h\\n",
+                "        000003 02 000002 FetchConstant \"" + cut + "\"... (constant 000002)",
+            }));
 }
 
 struct DamagedCase {
@@ -280,6 +281,19 @@ TEST(DumpTest, RefusesAWrongCommandLineAndUnreadableFiles) {
   }
 }
 
+TEST(DumpTest, PrintsItsHelpAndVersion) {
+  const test::ProcessResult help = test::runProcess(SOLVANE_DUMP_PATH, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: SolvaneDump <module file>\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+
+  const test::ProcessResult version = test::runProcess(SOLVANE_DUMP_PATH, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.out, "SolvaneDump " SOLVANE_VERSION "\n");
+}
+
 TEST(DumpTest, RefusesAFifoWithoutWaitingForAWriter) {
   const std::string fifo = (std::filesystem::temp_directory_path() /
                             ("solvane_dump_test_" + std::to_string(getpid()) + ".fifo"))
@@ -334,7 +348,8 @@ TEST(DumpTest, CutsOnlyWhatEveryLineWouldRepeat) {
                 "code:",
                 "        000000 06 000001 Noop ",
                 longName,
-                "        000001 02 000001 FetchConstant \"" + longText.substr(0, 29),
+                "        000001 02 000001 FetchConstant \"" + longText.substr(0, 29) +
+                    "\"... (constant 000001)",
                 "        000002 02 000007 FetchConstant \"Undefined\"",
                 "        000003 07 000001 call " + longName.substr(0, 255),
                 "        000004 07 000002 call ",
@@ -392,6 +407,25 @@ TEST(DumpTest, RefusesHugeCountsWithinFourTimesTheFile) {
                             ": constant 15999999 claims 5 bytes but only 2 remain"),
             std::string::npos)
       << result.err;
+}
+
+TEST(DumpTest, RefusesACountBeyondTheFileBeforeReadingIt) {
+  // A sparse file of 5 GiB whose first count claims 2^32 - 1 words: refused
+  // from its first four bytes, under a limit of 64 MiB that reading it would
+  // break, with the message the reader gives for the whole file.
+  const ModuleFile file(Bytes{0xFF, 0xFF, 0xFF, 0xFF});
+  const uint64_t size = uint64_t{5} << 30;
+  ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(size)), 0);
+  const std::string command =
+      kSanitized ? "exec \"$0\" \"$1\"" : "ulimit -v 65536 && exec \"$0\" \"$1\"";
+  const test::ProcessResult result =
+      test::runProcess("/bin/sh", {"-c", command, SOLVANE_DUMP_PATH, file.path()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "SolvaneDump: damaged module file " + file.path() +
+                            ": code section, byte offset 0: the count of code words is 4294967295, "
+                            "which needs at least 17179869180 bytes, but only " +
+                            std::to_string(size - 4) + " remain\n");
 }
 
 }  // namespace

@@ -92,9 +92,10 @@ TEST_P(ErrorLocations, AreAtTheTokenReadLast) {
         return 0;
       });
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(varno::formatText({"shop.varno", *error}, false),
-            "shop.varno:" + std::to_string(c.at.line) + ":" + std::to_string(c.at.column) +
-                ": error: " + c.message + "\n");
+  EXPECT_EQ(
+      varno::formatText({"shop.varno", diagnosis::plainError(*error)}, varno::ReportChain::kNone),
+      "shop.varno:" + std::to_string(c.at.line) + ":" + std::to_string(c.at.column) +
+          ": error: " + c.message + "\n");
   EXPECT_EQ(error->location.endColumn, c.at.endColumn);
 
   // The location is where the token that the printed report names begins; a

@@ -2,6 +2,7 @@
 // and as the reference page that docs/system-functions.md must equal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -133,20 +134,62 @@ TEST(VarnoFunctions, JsonOfNamedFunctions) {
   EXPECT_EQ(nlohmann::json::parse(result.out), expected);
 }
 
+// The first column of each row of a table after its title line.
+std::vector<std::string> namesListed(const std::string& table) {
+  std::vector<std::string> names;
+  const std::vector<std::string> lines = linesOf(table);
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    names.push_back(lines[i].substr(0, lines[i].find(' ')));
+  return names;
+}
+
+TEST(VarnoFunctions, ANameListsItsFunctionOrEveryNameThatContainsIt) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      // An exact name is the one function, though others contain it.
+      {{"$SAY"}, {"$SAY"}},
+      {{"Myself"}, {"$Myself"}},
+      // Otherwise every name that contains it, case ignored, in catalogue order.
+      {{"$say"}, {"$SAY"}},
+      {{"myself"}, {"$Myself"}},
+      {{"Party_D"}, {"$GET_PARTY_DAYS", "$SET_PARTY_DAYS"}},
+      // A function that two NAMEs stand for is listed once.
+      {{"party_days", "$SET_PARTY_DAYS"}, {"$GET_PARTY_DAYS", "$SET_PARTY_DAYS"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"functions"};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const ProcessResult result = varno(args);
+    EXPECT_EQ(result.status, 0) << c.names[0];
+    EXPECT_EQ(namesListed(result.out), c.listed) << c.names[0];
+  }
+  const ProcessResult party = varno({"functions", "party"});
+  const std::vector<std::string> listed = namesListed(party.out);
+  EXPECT_EQ(listed.front(), "$PARTYSIZE");
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "$InParty"), listed.end());
+}
+
 TEST(VarnoFunctions, UnknownNamesFailWithoutListingAnything) {
   struct Case {
     std::vector<std::string> names;
     std::string err;
   };
+  const std::string searched = "' or has it in its name (case ignored)";
   const Case cases[] = {
-      {{"$say"}, "varno: error: '$say' is not a system function; did you mean '$SAY'?\n"},
-      {{"myself"}, "varno: error: 'myself' is not a system function; did you mean '$Myself'?\n"},
-      {{"$SAY", "$SAYS", "$LISTEN"}, "varno: error: '$SAYS' is not a system function\n"},
-      {{"$NOPE", "NOTHING"},
-       "varno: error: '$NOPE' is not a system function\n"
-       "varno: error: 'NOTHING' is not a system function\n"},
-      {{""}, "varno: error: '' is not a system function\n"},
-      {{"$"}, "varno: error: '$' is not a system function\n"},
+      {{"$Mysef"},
+       "varno: error: no system function is named '$Mysef" + searched +
+           "; did you mean '$Myself'?\n"},
+      {{"$SAY", "$QQQQ", "$LISTEN"},
+       "varno: error: no system function is named '$QQQQ" + searched + "\n"},
+      {{"$QQQQ", "ZZZZ"},
+       "varno: error: no system function is named '$QQQQ" + searched +
+           "\nvarno: error: no system function is named 'ZZZZ" + searched + "\n"},
+      // No letters: they would be in every name.
+      {{""}, "varno: error: no system function is named '" + searched + "\n"},
+      {{"$"}, "varno: error: no system function is named '$" + searched + "\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"functions"};

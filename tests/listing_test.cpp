@@ -285,6 +285,35 @@ TEST(CodeLineTest, EscapingCutsTheRawTextFirst) {
             "        000001 02 000001 FetchConstant \"" + escaped + "\"\n");
 }
 
+TEST(CodeLineTest, TheInspectorMarksACutAndNamesTheConstant) {
+  // The listing shows 29 bytes at most and closes the quote only after 28; the
+  // inspector closes every text and marks only a text of more than 29 bytes as
+  // cut, naming its index.
+  const std::string w28(28, 'w'), w29(29, 'w');
+  const struct {
+    std::size_t length;
+    std::string listed;
+    std::string dumped;
+  } cases[] = {
+      {28, '"' + w28 + '"', '"' + w28 + '"'},
+      {29, '"' + w29, '"' + w29 + '"'},
+      {30, '"' + w29, '"' + w29 + "\"... (constant 00abcd)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text(c.length, 'w');
+    for (const bool escape : {false, true}) {
+      const CodeLineTexts texts{
+          [&text](uint32_t) { return std::string_view(text); },
+          [](uint32_t) { return std::string(); },
+          escape,
+      };
+      EXPECT_EQ(formatCodeLine(3, 0x0200ABCD, texts),
+                "        000003 02 00abcd FetchConstant " + (escape ? c.dumped : c.listed) + "\n");
+    }
+  }
+}
+
 TEST(CodeLineTest, WideAddressesAndLongNamesKeepTheirFormat) {
   // The address takes as many digits as it needs beyond six; a name longer than
   // any line so far is shown whole.

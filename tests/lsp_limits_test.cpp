@@ -185,10 +185,11 @@ TEST(LspLimits, AChangeOfThousandsOfEditsToAMegabyteIsApplied) {
                    {"text", ""}});
   client.notify("textDocument/didChange",
                 {{"textDocument", {{"uri", uri}, {"version", 2}}}, {"contentChanges", edits}});
-  // "a" is renamed in the signature only, so the body's "a" is now undefined.
+  // "a" is renamed in the signature only, so the body's "a" is now undefined,
+  // in every fifth function: the server reports the first 20 of them.
   const json published = client.notification("textDocument/publishDiagnostics")["params"];
   EXPECT_EQ(published["version"], 2);
-  ASSERT_EQ(published["diagnostics"].size(), 1u);
+  ASSERT_EQ(published["diagnostics"].size(), 20u);
   EXPECT_EQ(published["diagnostics"][0]["range"]["start"]["line"], 0);
   client.request(1, "textDocument/documentSymbol", symbolsRequest(uri));
   const json symbols = client.response(1)["result"];

@@ -290,26 +290,48 @@ struct DiagnosticCase {
   std::string text;
   std::string message;
   json range;
-  std::vector<std::string> notes;
+  std::vector<std::pair<std::string, json>> notes;  // each at its own range
 };
 
 TEST_F(LspSession, ReportsTheErrorAtItsTokenAndClearsItOnceTheTextCompiles) {
   initialize();
-  const std::vector<std::string> blockNotes = {"Called from compileBlock",
-                                               "Called from compileFunctionDecl"};
+  const std::pair<std::string, json> inF = {"in function `f`", range(0, 6, 7)};
   const std::vector<DiagnosticCase> cases = {
       // "é" is one UTF-16 unit in two bytes, the emoji two units in four bytes.
-      {"utf16.varno", "$FUNC f() {\n  $SAY(\"é😀\"); nothing();\n} f;\n",
-       "Undefined name 'nothing' at start of statement", range(1, 15, 22), blockNotes},
-      {"crlf.varno", "$FUNC f() {\r\n  $SAY(\"a\");\r\n  nothing();\r\n} f;\r\n",
-       "Undefined name 'nothing' at start of statement", range(2, 2, 9), blockNotes},
+      {"utf16.varno",
+       "$FUNC f() {\n  $SAY(\"é😀\"); nothing();\n} f;\n",
+       "Undefined name 'nothing' at start of statement",
+       range(1, 15, 22),
+       {inF}},
+      {"crlf.varno",
+       "$FUNC f() {\r\n  $SAY(\"a\");\r\n  nothing();\r\n} f;\r\n",
+       "Undefined name 'nothing' at start of statement",
+       range(2, 2, 9),
+       {inF}},
       // The compiler's lines end at "\n" alone; the protocol's also at a lone "\r".
-      {"cr.varno", "$FUNC f() {\r  nothing();\r} f;\r",
-       "Undefined name 'nothing' at start of statement", range(1, 2, 9), blockNotes},
-      // At the end of the source the error has no token: it stands past the end.
-      {"end.varno", "$FUNC f() {\n  $SAY(\"a\");\n", "Statement starts badly: ''", range(2, 0, 0),
-       blockNotes},
-      {"global.varno", "$SAY(\"a\");\n", "Illegal statement at global level", range(0, 0, 4), {}},
+      {"cr.varno",
+       "$FUNC f() {\r  nothing();\r} f;\r",
+       "Undefined name 'nothing' at start of statement",
+       range(1, 2, 9),
+       {inF}},
+      // An error found at the end of the source stands at the end of its last
+      // token, never past the end of the document.
+      {"end.varno",
+       "$FUNC f() {\n  $SAY(\"a\");\n",
+       "Statement starts badly: '': the block opened at 1:11 is not closed",
+       range(1, 12, 12),
+       {inF}},
+      {"global.varno",
+       "$SAY(\"a\");\n",
+       "Illegal statement at global level: found '$SAY'",
+       range(0, 0, 4),
+       {}},
+      // A missing ";" stands just past the token before it.
+      {"semicolon.varno",
+       "$FUNC f() {\n  $SAY(\"a\")\n} f;\n",
+       "Expected semi-colon at end of statement: '$SAY': the ';' is missing at the end of line 2",
+       range(1, 11, 11),
+       {inF}},
   };
   for (const DiagnosticCase& c : cases) {
     const std::string uri = documentUri(c.name);
@@ -320,11 +342,10 @@ TEST_F(LspSession, ReportsTheErrorAtItsTokenAndClearsItOnceTheTextCompiles) {
     EXPECT_EQ(diagnostic["message"], c.message) << c.name;
     EXPECT_EQ(diagnostic["range"], c.range) << c.name;
     EXPECT_EQ(diagnostic["severity"], 1) << c.name;
-    std::vector<std::string> notes;
+    std::vector<std::pair<std::string, json>> notes;
     for (const json& related : diagnostic.value("relatedInformation", json::array())) {
-      notes.push_back(related["message"]);
+      notes.emplace_back(related["message"], related["location"]["range"]);
       EXPECT_EQ(related["location"]["uri"], uri) << c.name;
-      EXPECT_EQ(related["location"]["range"], c.range) << c.name;
     }
     EXPECT_EQ(notes, c.notes) << c.name;
 
@@ -332,6 +353,30 @@ TEST_F(LspSession, ReportsTheErrorAtItsTokenAndClearsItOnceTheTextCompiles) {
     EXPECT_EQ(fixed["version"], 2) << c.name;
     EXPECT_TRUE(fixed["diagnostics"].empty()) << c.name;
   }
+}
+
+TEST_F(LspSession, ReportsEveryBrokenDeclarationWithItsNotes) {
+  initialize();
+  const std::string uri = documentUri("three.varno");
+  const json published = open(uri,
+                              "$FUNC h();\n"
+                              "$FUNC a() {\n  h();\n} a;\n"
+                              "$FUNC b() {\n  $say(\"b\");\n} b;\n"
+                              "$FUNC c() {\n  $SAY(\"c\" +);\n");
+  const json& list = published["diagnostics"];
+  ASSERT_EQ(list.size(), 3u);
+  // The error that SolvaneCompile reports comes first, then the others in text order.
+  EXPECT_EQ(list[0]["message"],
+            "Undefined name '$say' at start of statement: did you mean '$SAY'?");
+  EXPECT_EQ(list[0]["range"], range(5, 2, 6));
+  EXPECT_EQ(list[1]["message"], "Function 'h' was called but never defined");
+  EXPECT_EQ(list[1]["range"], range(2, 2, 3));
+  EXPECT_EQ(list[1]["relatedInformation"][0]["location"]["range"], range(0, 6, 7));
+  EXPECT_EQ(list[2]["message"], "Unrecognized syntax for a term in an expression: found ')'");
+  EXPECT_EQ(list[2]["range"], range(8, 12, 13));
+  EXPECT_EQ(list[2]["relatedInformation"][0]["message"], "in the arguments of `$SAY`");
+  EXPECT_EQ(list[2]["relatedInformation"][0]["location"]["range"], range(8, 2, 6));
+  EXPECT_EQ(list[2]["relatedInformation"][1]["location"]["range"], range(7, 6, 7));
 }
 
 struct HoverCase {
@@ -518,7 +563,8 @@ TEST_F(LspSession, WhileTheTextDoesNotCompileAnswersFromBeforeTheErrorAndFromThe
   typo.replace(typo.find("+ what +"), 8, "+ wha +");
   const json broken = change(uri, typo, 2)["diagnostics"];
   ASSERT_EQ(broken.size(), 1u);
-  EXPECT_EQ(broken[0]["message"], "Undefined symbol in expression term");
+  EXPECT_EQ(broken[0]["message"],
+            "Undefined symbol in expression term: 'wha'; did you mean 'what'?");
   EXPECT_EQ(broken[0]["range"], range(6, 18, 21));
 
   EXPECT_EQ(ask("textDocument/hover", uri, 5, 15)["result"]["contents"]["value"],

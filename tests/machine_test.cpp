@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/session.h"
+#include "machine/world_file.h"
 #include "words.h"
 
 namespace solvane::machine {
@@ -452,6 +453,21 @@ TEST(MachineLimits, TextsAndMemory) {
             (Lines{"fault: memory limit reached at address 69"}));
 }
 
+TEST(MachineLimits, ALongSignatureIsReadOnceForAllItsCalls) {
+  // f calls g 2,000 times; g's signature is 16 MiB, its count "(0)" after
+  // millions of leading zeros, which a run reading it at every call would take
+  // minutes over.
+  const std::string signature = "g(" + std::string((16 << 20) - 4, '0') + "0)";
+  const std::vector<uint32_t> words = {
+      fetchConstant(1), allocateLocals(1), fetchConstant(3), store(-1),           fetch(-1),
+      fetchConstant(4), operate(kNumLt),   jumpFalse(17),    operate(kPreCallOp), call(20),
+      operate(kPopOp),  fetch(-1),         fetchConstant(5), operate(kAdd),       store(-1),
+      jump(5),          fetch(-1),         store(0),         ret(1, 0),           fetchConstant(2),
+      ret(0, 0)};
+  EXPECT_EQ(transcript(words, {"", "f(0)", signature, "0", "2000", "1"}, withSteps(1'000'000)),
+            (Lines{"return \"2000\""}));
+}
+
 // --- The host ----------------------------------------------------------------
 
 TEST(MachineHost, StateFunctionsPairByName) {
@@ -563,6 +579,73 @@ TEST(MachineValues, ANumberKnowsItsLengthWithoutWritingIt) {
   EXPECT_EQ(Value(std::string("007")).canonical().text(), "007");
   EXPECT_EQ(Value(std::string("-0")).canonical().text(), "-0");
   EXPECT_EQ(Value(std::string("-12")).canonical().text(), "-12");
+}
+
+TEST(MachineHost, PatternsThatExpandPastAThousandAtomsAreBad) {
+  // Each of the bad ones would take the regular expression library gigabytes,
+  // or, the million "(", its stack.
+  const std::string longest(1000, 'a');
+  const std::string tooLong = longest + "a";
+  const std::string groups(1'000'000, '(');
+  const struct {
+    std::string pattern;
+    const char* text;
+    const char* end;
+  } cases[] = {
+      {"((((a{1,100}){1,100}){1,100}){1,100})", "aaaa", "fault: bad pattern at address 4"},
+      {"a{1,32767}", "a", "fault: bad pattern at address 4"},
+      {"(a|bc){1,501}", "a", "fault: bad pattern at address 4"},
+      {"x{1000,}", "x", "fault: bad pattern at address 4"},
+      {tooLong, "a", "fault: bad pattern at address 4"},
+      {groups, "a", "fault: bad pattern at address 4"},
+      {"(((a{1,10}){1,10}){1,10})", "a", "fault: bad pattern at address 4"},
+      {longest, longest.c_str(), "return \"1\""},
+      {"a{1,1000}", "a", "return \"1\""},
+      {"((a{1,10}){1,10}){1,9}", "a", "return \"1\""},
+      {"(ab|c){2,3}d", "xcabd", "return \"1\""},
+      {"(a{9}){100}", "a", "return \"\""},
+      // Braces that are no interval, and those in a bracket expression, are atoms.
+      {"[]{]{500}b", "]]]{{", "return \"\""},
+      {"[[:alpha:]]{3}!", "Hey!", "return \"1\""},
+      {"\\{2000}", "{2000}", "return \"1\""},
+  };
+  for (const auto& c : cases) {
+    const Lines lines = transcript({fetchConstant(1), fetchConstant(2), fetchConstant(3),
+                                    operate(kGrepOp), store(0), ret(0, 0)},
+                                   {"", "f(0)", c.pattern, c.text});
+    EXPECT_EQ(lines.empty() ? "" : lines.back(), c.end) << c.pattern;
+  }
+}
+
+TEST(MachineWorldFile, DeepNestingIsRefusedBeforeItIsParsed) {
+  const StateFunctions functions;
+  const auto nested = [](std::size_t depth, char open, char close) {
+    return "{\"state\": " + std::string(depth, open) + std::string(depth, close) + "}";
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string json = "{\"state\": ";
+    for (std::size_t level = 0; level < depth; ++level) json += "{\"a\": ";
+    return json + "1" + std::string(depth + 1, '}');
+  };
+  const struct {
+    std::string json;
+    const char* place;
+  } cases[] = {
+      // A million levels would cost the parser a value each.
+      {nested(1'000'000, '[', ']'), "the file"},
+      {objects(100'000), "the file"},
+      // 64 levels, the file's own included, are parsed and refused for what they hold.
+      {nested(63, '[', ']'), "state[0]"},
+      {nested(64, '[', ']'), "the file"},
+      // Brackets in a text, escaped quotes among them, are no nesting.
+      {R"({"answers": {"$SAY": ")" + std::string(100, '[') + R"(\"\\"}, "stat": 1})", "stat"},
+  };
+  for (const auto& c : cases) {
+    World world;
+    WorldError error;
+    EXPECT_FALSE(parseWorld(c.json, functions, world, error)) << c.json.substr(0, 60);
+    EXPECT_EQ(error.place, c.place) << c.json.substr(0, 60);
+  }
 }
 
 TEST(MachineTranscript, QuotesEscapeControlBytes) {

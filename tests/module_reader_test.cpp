@@ -303,3 +303,56 @@ TEST(ModuleReaderTest, EveryTruncationOfAGoodModuleIsRefused) {
 
 }  // namespace
 }  // namespace solvane
+
+namespace solvane {
+namespace {
+
+// The head check refuses what readModule refuses for the code-word count, with
+// the same error, from the first four bytes and the file's size alone; a count
+// that the file can hold passes, whatever follows it.
+TEST(ModuleHeadTest, RefusesACountBeyondTheFileAsTheReaderDoes) {
+  const struct {
+    Bytes file;
+    bool accepted;
+  } cases[] = {
+      {kEmptyModule, true},
+      // One word claimed and there, though not the header word: refused later.
+      {Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, true},
+      {Bytes{0x01, 0x00, 0x00, 0x00}, false},
+      {Bytes{0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x06}, false},
+      {Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00}, false},
+      {Bytes{0x01, 0x00}, false},
+      {Bytes{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.file));
+    ReadError head;
+    const std::span<const uint8_t> first =
+        std::span<const uint8_t>(c.file).first(std::min<std::size_t>(c.file.size(), 4));
+    EXPECT_EQ(checkModuleHead(first, c.file.size(), head), c.accepted);
+    if (c.accepted) continue;
+    Module module;
+    ReadError whole;
+    ASSERT_FALSE(readModule(c.file, module, whole));
+    EXPECT_EQ(head.offset, whole.offset);
+    EXPECT_EQ(head.section, whole.section);
+    EXPECT_EQ(head.message, whole.message);
+  }
+}
+
+TEST(ModuleHeadTest, MeasuresAgainstTheWholeFileNotTheHead) {
+  const Bytes head = {0xFF, 0xFF, 0xFF, 0xFF};
+  ReadError error;
+  EXPECT_TRUE(checkModuleHead(head, 4 + 4 * uint64_t{0xFFFFFFFF}, error));
+  ASSERT_FALSE(checkModuleHead(head, uint64_t{5} << 30, error));
+  EXPECT_EQ(error.offset, 0u);
+  EXPECT_EQ(error.section, "code");
+  EXPECT_EQ(error.message,
+            "the count of code words is 4294967295, which needs at least 17179869180 bytes, but "
+            "only 5368709116 remain");
+  // A head that stops before the count is no head to judge the file by.
+  EXPECT_FALSE(checkModuleHead(std::span<const uint8_t>(head).first(2), 100, error));
+}
+
+}  // namespace
+}  // namespace solvane

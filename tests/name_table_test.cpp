@@ -7,10 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "program/arena.h"
-#include "program/name_index.h"
-#include "program/open_hash_table.h"
-
 namespace solvane {
 namespace {
 
@@ -60,33 +56,8 @@ TEST(NameTable, KnowsTheQualifiedNames) {
   EXPECT_FALSE(NameTable::isQualified(names.intern("")));
 }
 
-TEST(NameTable, MarksStayWithTheirNameWhileTheTableGrows) {
-  NameTable names;
-  const CountedText qualified = names.intern("f@x");
-  const CountedText plain = names.intern("x");
-  names.mark(qualified, NameMark::kDefinedInInnerScope);
-  names.mark(plain, NameMark::kNoCatalogueRow);
-  for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
-  EXPECT_TRUE(NameTable::hasMark(qualified, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(qualified, NameMark::kNoCatalogueRow));
-  EXPECT_TRUE(NameTable::isQualified(qualified));
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_TRUE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
-  EXPECT_FALSE(NameTable::isQualified(plain));
-  // A mark changes neither the name nor where the table finds it.
-  names.mark(plain, NameMark::kDefinedInInnerScope);
-  EXPECT_EQ(names.find("x").data(), plain.data());
-  EXPECT_EQ(names.find("f@x").data(), qualified.data());
-  EXPECT_EQ(names.intern("x").data(), plain.data());
-  EXPECT_EQ(plain, "x");
-  EXPECT_EQ(names.size(), 5002u);
-  const CountedText fresh = names.intern("fresh");
-  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(fresh, NameMark::kNoCatalogueRow));
-}
-
 // A binding shares the record with the header, so writing every bit of one
-// must leave the marks, the qualifier and the hash by which the name is found.
+// must leave the qualifier and the hash by which the name is found.
 TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   NameTable names;
   const CountedText plain = names.intern("x");
@@ -97,13 +68,10 @@ TEST(NameTable, BindingsStartEmptyAndStayApartFromTheHeader) {
   }
   auto* const anyDefinition = reinterpret_cast<Definition*>(~std::uintptr_t{7});
   NameTable::bindingOf(plain) = {anyDefinition, ~uint32_t{0}};
-  names.mark(qualified, NameMark::kNoCatalogueRow);
   for (int i = 0; i < 5000; ++i) names.intern("name" + std::to_string(i));
   EXPECT_EQ(NameTable::bindingOf(plain).definition, anyDefinition);
   EXPECT_EQ(NameTable::bindingOf(plain).depth, ~uint32_t{0});
   EXPECT_EQ(NameTable::bindingOf(qualified).definition, nullptr);
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kDefinedInInnerScope));
-  EXPECT_FALSE(NameTable::hasMark(plain, NameMark::kNoCatalogueRow));
   EXPECT_FALSE(NameTable::isQualified(plain));
   EXPECT_TRUE(NameTable::isQualified(qualified));
   EXPECT_EQ(names.find("x").data(), plain.data());
@@ -127,8 +95,7 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     names.intern(numbered("n", i, ""));
     qualified.push_back(names.intern(numbered("f", i, "@x")));
   }
-  const NameMark marks[] = {NameMark::kDefinedInInnerScope, NameMark::kNoCatalogueRow,
-                            NameMark::kNamesInnerChild, NameMark::kPartOfResolution};
+  const NameMark marks[] = {NameMark::kNamesInnerChild, NameMark::kPartOfResolution};
   for (std::size_t i = 0; i < qualified.size(); ++i) {
     const QualifiedResolution& fresh = NameTable::resolutionOf(qualified[i]);
     ASSERT_EQ(fresh.top, nullptr);
@@ -136,7 +103,7 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     NameTable::resolutionOf(qualified[i]) = {
         reinterpret_cast<const Dictionary*>(~std::uintptr_t{0}),
         reinterpret_cast<Definition*>(~std::uintptr_t{0}), ~uint64_t{0}};
-    names.mark(qualified[i], marks[i % 4]);
+    names.mark(qualified[i], marks[i % 2]);
   }
   for (int i = 0; i < 200; ++i) {
     const CountedText plain = names.find(numbered("n", i, ""));
@@ -147,134 +114,11 @@ TEST(NameTable, ResolutionsStartEmptyAndStayApartFromTheRecords) {
     const CountedText name = qualified[static_cast<std::size_t>(i)];
     EXPECT_EQ(names.find(numbered("f", i, "@x")).data(), name.data());
     EXPECT_TRUE(NameTable::isQualified(name));
-    for (std::size_t m = 0; m < 4; ++m) {
-      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 4);
+    for (std::size_t m = 0; m < 2; ++m) {
+      EXPECT_EQ(NameTable::hasMark(name, marks[m]), m == static_cast<std::size_t>(i) % 2);
     }
   }
   EXPECT_EQ(names.size(), 400u);
-}
-
-TEST(CountedText, KeepsItsLengthInFrontOfItsBytes) {
-  const CountedText none;
-  EXPECT_EQ(none.data(), nullptr);
-  EXPECT_EQ(none.size(), 0u);
-  EXPECT_TRUE(none.empty());
-  EXPECT_EQ(none, "");
-
-  // Texts are packed, so the length word may stand at any address.
-  alignas(uint32_t) char place[5 + 4 + 1 + 1];
-  ASSERT_EQ(CountedText::storedSize(5), 10u);
-  const CountedText text = CountedText::store(place + 1, "f@g@x");
-  EXPECT_EQ(text.data(), place + 5);
-  EXPECT_EQ(text.size(), 5u);
-  EXPECT_EQ(text, "f@g@x");
-  EXPECT_EQ(text.data()[5], '\0');
-  // A length past the 32-bit word is refused as memory that cannot be had.
-  EXPECT_THROW(CountedText::storedSize(std::size_t{1} << 32), std::bad_alloc);
-  EXPECT_EQ(CountedText::storedSize((std::size_t{1} << 32) - 1), (std::size_t{1} << 32) + 4);
-}
-
-TEST(Arena, CopiesAreZeroTerminatedAndEachHasItsOwnAddress) {
-  Arena arena;
-  const std::string_view first = arena.copy("");
-  const std::string_view second = arena.copy("");
-  EXPECT_NE(first.data(), second.data());
-  const std::string longText(100000, 'q');
-  const std::string_view copy = arena.copy(longText);
-  EXPECT_EQ(copy, longText);
-  EXPECT_EQ(copy.data()[copy.size()], '\0');
-  struct Pair {
-    double number;
-    char letter;
-  };
-  for (int i = 0; i < 1000; ++i) {
-    arena.copy("x");
-    const Pair* pair = arena.make<Pair>(Pair{1.5, 'z'});
-    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(pair) % alignof(Pair), 0u);
-    ASSERT_EQ(pair->number, 1.5);
-    ASSERT_EQ(pair->letter, 'z');
-  }
-}
-
-// Numbers as slots, 0 for empty, each with a chosen hash.
-struct NumberSlots {
-  using Slot = uint32_t;
-  static bool isEmpty(Slot slot) { return slot == 0; }
-  static uint64_t hashOf(Slot slot) { return hash(slot); }
-  static uint64_t hash(uint32_t number) { return number % 7; }  // many collide
-  static constexpr std::size_t kMaxLoadPercent = 90;
-};
-
-TEST(OpenHashTable, FindsEveryEntryThroughCollisionsAndGrowth) {
-  OpenHashTable<NumberSlots> table;
-  EXPECT_EQ(table.find(3, [](uint32_t) { return true; }), nullptr);
-  for (uint32_t number = 1; number <= 3000; ++number) {
-    auto same = [number](uint32_t slot) { return slot == number; };
-    auto [slot, found] = table.insert(NumberSlots::hash(number), same);
-    ASSERT_FALSE(found) << number;
-    slot = number;
-    ASSERT_LE(table.size() * 100, table.capacity() * NumberSlots::kMaxLoadPercent);
-    ASSERT_LT(table.size(), table.capacity());
-  }
-  for (uint32_t number = 1; number <= 3000; ++number) {
-    auto same = [number](uint32_t slot) { return slot == number; };
-    const uint32_t* slot = table.find(NumberSlots::hash(number), same);
-    ASSERT_NE(slot, nullptr) << number;
-    EXPECT_EQ(*slot, number);
-    EXPECT_TRUE(table.insert(NumberSlots::hash(number), same).second);
-  }
-  auto absent = [](uint32_t slot) { return slot == 3001; };
-  EXPECT_EQ(table.find(NumberSlots::hash(3001), absent), nullptr);
-  EXPECT_EQ(table.size(), 3000u);
-}
-
-TEST(OpenHashTable, TextHashesTellApartTextsOfEveryLength) {
-  std::vector<uint64_t> hashes;
-  const std::string text = "abcdefghijklmnopqrstuvwxyz";
-  for (std::size_t length = 0; length <= text.size(); ++length) {
-    hashes.push_back(hashText(std::string_view(text).substr(0, length)));
-    EXPECT_EQ(hashes.back(), hashText(text.substr(0, length)));  // from other bytes
-  }
-  for (std::size_t i = 0; i < hashes.size(); ++i) {
-    for (std::size_t j = i + 1; j < hashes.size(); ++j) EXPECT_NE(hashes[i], hashes[j]);
-  }
-  EXPECT_NE(hashText("ab"), hashText("ba"));
-  EXPECT_NE(hashText("abcdefgh1"), hashText("abcdefgh2"));
-}
-
-TEST(OpenHashTable, SameBytesSeesADifferenceAtEveryPositionOfEveryLength) {
-  const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (std::size_t length = 0; length <= text.size(); ++length) {
-    const std::string copy = text.substr(0, length);  // at another address
-    EXPECT_TRUE(sameBytes(text.data(), copy.data(), length)) << length;
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string other = copy;
-      other[at] = '\0';
-      EXPECT_FALSE(sameBytes(text.data(), other.data(), length)) << length << " " << at;
-      EXPECT_FALSE(sameBytes(other.data(), text.data(), length)) << length << " " << at;
-    }
-  }
-}
-
-struct Named {
-  CountedText name;
-  int serial;
-};
-
-TEST(NameIndex, KeepsTheNewestEntryOfEachName) {
-  NameTable names;
-  const CountedText x = names.intern("x");
-  const CountedText y = names.intern("y");
-  Named older{x, 1}, newer{x, 2}, oldest{x, 0}, other{y, 3};
-  NameIndex<Named> index;
-  EXPECT_EQ(index.find(x), nullptr);
-  index.addNewest(older);
-  index.addNewest(newer);
-  index.addOldest(oldest);
-  index.addOldest(other);
-  EXPECT_EQ(index.find(x), &newer);
-  EXPECT_EQ(index.find(y), &other);
-  EXPECT_EQ(index.find(names.intern("z")), nullptr);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::vector<std::string> namesOf(const EntryList<Entry>& list) {
 
 std::vector<std::string> childNamesOf(const Dictionary& scope) {
   std::vector<std::string> names;
-  for (const ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
+  for (const ScopeLink* child = scope.firstChild(); child != nullptr;
+       child = child->nextSibling()) {
     names.emplace_back(child->name);
   }
   return names;
@@ -47,16 +48,16 @@ TEST_F(SymbolTables, ResetStartsAFreshRootBelowTheSystemDictionary) {
   compiler.suppressSignature = 1;
   compiler.breakChain = 5;
   compiler.continueChain = 0;
-  compiler.currentFunction = compiler.root->definitions.head;
+  compiler.currentFunction = compiler.root->definitions().head;
 
   compiler.resetCompiler();
 
   ASSERT_NE(compiler.root, nullptr);
   EXPECT_EQ(compiler.root->name, "root");
   EXPECT_EQ(compiler.root->parent, &system);
-  EXPECT_EQ(compiler.root->definitions.head, nullptr);
-  EXPECT_EQ(compiler.root->firstChild, nullptr);
-  EXPECT_EQ(system.firstChild, nullptr);
+  EXPECT_EQ(compiler.root->definitions().head, nullptr);
+  EXPECT_EQ(compiler.root->firstChild(), nullptr);
+  EXPECT_EQ(system.firstChild(), nullptr);
   EXPECT_EQ(compiler.declarationScope, compiler.root);
   EXPECT_EQ(compiler.lookupScope, compiler.root);
   EXPECT_EQ(compiler.currentFunction, nullptr);
@@ -70,8 +71,6 @@ TEST_F(SymbolTables, ResetStartsAFreshRootBelowTheSystemDictionary) {
 
 TEST_F(SymbolTables, NewEntriesStartBlank) {
   Definition* entry = compiler.root->addDefinition("x");
-  EXPECT_EQ(std::string(entry->tag), "def");
-  EXPECT_EQ(std::string(compiler.root->tag), "dic");
   EXPECT_EQ(entry->value, -1);
   EXPECT_EQ(entry->isFunction | entry->isPrototype | entry->isFrameVariable | entry->isLocal |
                 entry->isSystem | entry->isPublic,
@@ -91,9 +90,9 @@ TEST_F(SymbolTables, ALaterEntryShadowsAnEarlierOneOfTheSameName) {
   Definition* second = root.addDefinition("x");
   EXPECT_EQ(root.findDefinition("x"), second);
   EXPECT_EQ(lookupName(&root, "x"), second);
-  EXPECT_EQ(namesOf(root.definitions), (std::vector<std::string>{"x", "y", "x"}));
-  EXPECT_EQ(root.definitions.head->next->next, first);
-  EXPECT_EQ(root.definitions.size, 3u);
+  EXPECT_EQ(namesOf(root.definitions()), (std::vector<std::string>{"x", "y", "x"}));
+  EXPECT_EQ(root.definitions().head->next->next, first);
+  EXPECT_EQ(root.definitions().size, 3u);
 }
 
 TEST_F(SymbolTables, ChildScopesAreChainedNewestFirst) {
@@ -125,7 +124,7 @@ TEST_F(SymbolTables, ParametersGetOffsetsFromTheLastDeclared) {
   Definition* function = compiler.root->findDefinition("f");
   EXPECT_EQ(namesOf(function->parameters), (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(function->countParameters(), 3);
-  EXPECT_EQ(namesOf(body->definitions), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(namesOf(body->definitions()), (std::vector<std::string>{"a", "b", "c"}));
   struct Case {
     const char* name;
     int32_t offset;
@@ -163,7 +162,7 @@ TEST_F(SymbolTables, LocalsShadowParametersAndEachOther) {
 // holds one, found by the texts of the names.
 Definition* walkedDefinition(const Dictionary* scope, std::string_view name) {
   for (; scope != nullptr; scope = scope->parent) {
-    for (Definition* entry = scope->definitions.head; entry != nullptr; entry = entry->next) {
+    for (Definition* entry = scope->definitions().head; entry != nullptr; entry = entry->next) {
       if (entry->name == name) return entry;
     }
   }
@@ -181,7 +180,7 @@ Dictionary& outerScope(const std::vector<Dictionary*>& open, Dictionary& system,
 void endBody(std::vector<Dictionary*>& open, std::vector<Dictionary*>& others) {
   Dictionary* ended = open.back();
   open.pop_back();
-  if (ended->definitions.head == nullptr && ended->firstChild == nullptr) {
+  if (ended->definitions().head == nullptr && ended->firstChild() == nullptr) {
     open.back()->foldEmptyFirstChild();
   } else {
     others.push_back(ended);
@@ -257,7 +256,7 @@ TEST_F(ScopeTree, LookupsThroughScopesAndQualifiedNames) {
     EXPECT_EQ(lookupName(c.from, c.name), c.expected)
         << c.name << " from " << (c.from != nullptr ? c.from->name : std::string_view("none"));
   }
-  EXPECT_EQ(system.definitions.head, nullptr);  // no failed lookup imports anything
+  EXPECT_EQ(system.definitions().head, nullptr);  // no failed lookup imports anything
 }
 
 TEST_F(ScopeTree, AQualifiedNameReachesTheCatalogue) {
@@ -301,7 +300,7 @@ TEST_F(ScopeTree, DiscardingANewScopeUncoversTheOlderOneOfTheSameName) {
 
   compiler.discardDeclarationScope();
   EXPECT_EQ(compiler.declarationScope, root);
-  EXPECT_EQ(root->firstChild, g);
+  EXPECT_EQ(root->firstChild(), g);
   EXPECT_EQ(childNamesOf(*root), (std::vector<std::string>{"g", "f"}));
   EXPECT_EQ(lookupName(root, "g@q"), gQ);
 
@@ -334,8 +333,8 @@ TEST_F(ScopeTree, AFoldedScopeStillStandsBetweenTheSearchAndAnOuterScopeOfItsNam
   // The next child takes the folded scope's storage and starts blank; a scope
   // that holds anything is not folded.
   Dictionary* m = k->addChildDictionary("m");
-  EXPECT_EQ(m->definitions.head, nullptr);
-  EXPECT_EQ(m->firstChild, nullptr);
+  EXPECT_EQ(m->definitions().head, nullptr);
+  EXPECT_EQ(m->firstChild(), nullptr);
   Definition* v = m->addDefinition("v");
   k->foldEmptyFirstChild();
   EXPECT_EQ(lookupName(k, "m@v"), v);
@@ -351,14 +350,14 @@ TEST_F(ScopeTree, AFoldedScopeStillStandsBetweenTheSearchAndAnOuterScopeOfItsNam
 TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "$SAY", "a@b", ""};
   const auto walkedDefinition = [](const Dictionary& scope, std::string_view name) {
-    for (Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
+    for (Definition* entry = scope.definitions().head; entry != nullptr; entry = entry->next) {
       if (entry->name == name) return entry;
     }
     return static_cast<Definition*>(nullptr);
   };
   // A folded child stands for the scope that lists it.
   const auto walkedChild = [](Dictionary& scope, std::string_view name) {
-    for (ScopeLink* child = scope.firstChild; child != nullptr; child = child->nextSibling()) {
+    for (ScopeLink* child = scope.firstChild(); child != nullptr; child = child->nextSibling()) {
       if (child->name == name) {
         return child->isFolded() ? &scope : static_cast<Dictionary*>(child);
       }
@@ -390,7 +389,7 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
         root.foldEmptyFirstChild();
         break;
       default:  // and discarding twice in a row, which the compiler never does
-        if (root.firstChild != nullptr) root.removeFirstChild(root.firstChild);
+        if (root.firstChild() != nullptr) root.removeFirstChild(root.firstChild());
         break;
     }
     for (const std::string& each : names) {
@@ -405,8 +404,8 @@ TEST_F(SymbolTables, SearchesGiveWhatTheNewestFirstWalkGives) {
     ASSERT_EQ(root.findDefinition("f"), nullptr);
     ASSERT_EQ(root.findChild("f"), nullptr);
   }
-  EXPECT_GT(root.definitions.size, 20u);
-  EXPECT_GT(root.childCount, 20u);
+  EXPECT_GT(root.definitions().size, 20u);
+  EXPECT_GT(root.childCount(), 20u);
 }
 
 // The children's index is built by a search rather than as the list grows, so
@@ -450,8 +449,8 @@ TEST_F(SymbolTables, DefinitionsSearchedOnlyAfterTheListGrewLongGiveTheNewest) {
 TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
   Definition* say = lookupName(compiler.root, "$SAY");
   ASSERT_NE(say, nullptr);
-  EXPECT_EQ(system.definitions.head, say);
-  EXPECT_EQ(system.definitions.size, 1u);
+  EXPECT_EQ(system.definitions().head, say);
+  EXPECT_EQ(system.definitions().size, 1u);
   EXPECT_EQ(say->isFunction, 1);
   EXPECT_EQ(say->isSystem, 1);
   EXPECT_EQ(say->value, 0x06000007);
@@ -461,7 +460,7 @@ TEST_F(SymbolTables, TheFirstLookupOfASystemFunctionImportsIt) {
   EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
   compiler.resetCompiler();
   EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
-  EXPECT_EQ(system.definitions.size, 1u);
+  EXPECT_EQ(system.definitions().size, 1u);
 }
 
 TEST_F(SymbolTables, ImportedParametersAndTypes) {
@@ -491,7 +490,7 @@ TEST_F(SymbolTables, ImportedParametersAndTypes) {
               c.parameterTypes)
         << c.name;
   }
-  EXPECT_EQ(namesOf(system.definitions),
+  EXPECT_EQ(namesOf(system.definitions()),
             (std::vector<std::string>{"$Spell", "$GET_ITEM_SA", "$NEAREST_TO", "$Myself",
                                       "$IsLineOfSight", "$InvokeSpellOnTargetAs"}));
 }
@@ -500,13 +499,13 @@ TEST_F(SymbolTables, NamesThatAreNoRowImportNothing) {
   for (const char* name : {"$say", "$Say", "SAY", "$SAYX", "$SA", "$", ""}) {
     EXPECT_EQ(lookupName(compiler.root, name), nullptr) << name;
   }
-  EXPECT_EQ(system.definitions.head, nullptr);
+  EXPECT_EQ(system.definitions().head, nullptr);
 }
 
 TEST_F(SymbolTables, AUserEntryNamedLikeASystemFunctionIsFoundFirst) {
   Definition* own = compiler.root->addFunctionDefinition("$SAY");
   EXPECT_EQ(lookupName(compiler.root, "$SAY"), own);
-  EXPECT_EQ(system.definitions.head, nullptr);
+  EXPECT_EQ(system.definitions().head, nullptr);
 }
 
 TEST_F(SymbolTables, ImportSystemFunctionMakesOneEntryPerCall) {
@@ -544,26 +543,26 @@ TEST_F(SymbolTables, LookupsGiveWhatTheWalkThroughTheScopesGives) {
       continue;
     }
     Definition* walked = walkedDefinition(scope, name);
-    const uint32_t imported = system.definitions.size;
+    const uint32_t imported = system.definitions().size;
     Definition* found = lookupName(scope, name);
     if (walked != nullptr) {
       ASSERT_EQ(found, walked) << step << " " << name;
-      ASSERT_EQ(system.definitions.size, imported) << step << " " << name;
+      ASSERT_EQ(system.definitions().size, imported) << step << " " << name;
       ++outcomes[0];
     } else if (findSystemFunction(name) != nullptr) {
-      ASSERT_EQ(found, system.definitions.head) << step << " " << name;
+      ASSERT_EQ(found, system.definitions().head) << step << " " << name;
       ASSERT_EQ(found->name, name);
-      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
+      ASSERT_EQ(system.definitions().size, imported + 1) << step << " " << name;
       ++outcomes[1];
     } else {
       ASSERT_EQ(found, nullptr) << step << " " << name;
-      ASSERT_EQ(system.definitions.size, imported) << step << " " << name;
+      ASSERT_EQ(system.definitions().size, imported) << step << " " << name;
       ++outcomes[2];
     }
   }
   EXPECT_GT(definedAfterImport, 0);
   for (int count : outcomes) EXPECT_GT(count, 0);
-  EXPECT_LE(system.definitions.size, 2u);
+  EXPECT_LE(system.definitions().size, 2u);
 }
 
 // The compiler looks names up from the scope it compiles in, which opens and
@@ -652,7 +651,7 @@ TEST_F(SymbolTables, AResetForgetsTheScopesThatWereOpen) {
     scope->addDefinition("local");
   }
   Definition* say = lookupName(scope, "$SAY");
-  EXPECT_EQ(lookupName(scope, "local"), scope->definitions.head);
+  EXPECT_EQ(lookupName(scope, "local"), scope->definitions().head);
   compiler.resetCompiler();
   for (const char* name : {"local", "p", "f", "f@local"}) {
     EXPECT_EQ(lookupName(compiler.root, name), nullptr) << name;
@@ -660,7 +659,7 @@ TEST_F(SymbolTables, AResetForgetsTheScopesThatWereOpen) {
   EXPECT_EQ(lookupName(compiler.root, "$SAY"), say);
   Dictionary* again = declareFunction(compiler, *compiler.root, "f", {});
   EXPECT_EQ(lookupName(again, "p"), nullptr);
-  EXPECT_EQ(lookupName(again, "f"), compiler.root->definitions.head);
+  EXPECT_EQ(lookupName(again, "f"), compiler.root->definitions().head);
 }
 
 // The new root may take the old one's address, and a qualified name that
@@ -682,11 +681,11 @@ TEST_F(SymbolTables, LookupsWhileScopesOpenAndCloseGiveTheWalk) {
   const std::vector<std::string> names = {"x", "y", "f", "g", "$SAY", "$Myself", "nothing"};
   const auto check = [&](Dictionary* from, const std::string& name, int step) {
     Definition* walked = walkedDefinition(from, name);
-    const uint32_t imported = system.definitions.size;
+    const uint32_t imported = system.definitions().size;
     Definition* found = lookupName(from, name);
     if (walked == nullptr && findSystemFunction(name) != nullptr) {
-      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
-      walked = system.definitions.head;
+      ASSERT_EQ(system.definitions().size, imported + 1) << step << " " << name;
+      walked = system.definitions().head;
     }
     ASSERT_EQ(found, walked) << step << " " << name << " from " << std::string_view(from->name);
   };
@@ -764,7 +763,7 @@ TEST_F(SymbolTables, RepeatedQualifiedLookupsGiveTheWalk) {
                                               "b@nothing", "f@x",   "a@a",    "b@f@$SAY"};
   const auto walkedScope = [](const Dictionary* scope, std::string_view name) {
     for (; scope != nullptr; scope = scope->parent) {
-      for (const ScopeLink* child = scope->firstChild; child != nullptr;
+      for (const ScopeLink* child = scope->firstChild(); child != nullptr;
            child = child->nextSibling()) {
         if (child->name != name) continue;
         if (child->isFolded()) return scope;
@@ -782,11 +781,11 @@ TEST_F(SymbolTables, RepeatedQualifiedLookupsGiveTheWalk) {
       rest.remove_prefix(at + 1);
     }
     Definition* walked = scope == nullptr ? nullptr : walkedDefinition(scope, rest);
-    const uint32_t imported = system.definitions.size;
+    const uint32_t imported = system.definitions().size;
     Definition* found = lookupName(from, name);
     if (scope != nullptr && walked == nullptr && findSystemFunction(rest) != nullptr) {
-      ASSERT_EQ(system.definitions.size, imported + 1) << step << " " << name;
-      walked = system.definitions.head;
+      ASSERT_EQ(system.definitions().size, imported + 1) << step << " " << name;
+      walked = system.definitions().head;
     }
     ASSERT_EQ(found, walked) << step << " " << name << " from " << std::string_view(from->name);
   };
@@ -858,7 +857,7 @@ TEST_F(SymbolTables, ASystemFunctionsNameDefinedAfterItsImportIsFoundFirst) {
   EXPECT_EQ(lookupName(p, "$SAY"), say);
   EXPECT_EQ(lookupName(p, "nothing"), nullptr);
   EXPECT_EQ(lookupName(&root, "m@$SAY"), own);
-  EXPECT_EQ(system.definitions.size, 1u);
+  EXPECT_EQ(system.definitions().size, 1u);
 }
 
 // Only the system dictionary meets the catalogue: a tree of its own, whose top
@@ -874,7 +873,7 @@ TEST(ScopesOfTheirOwn, ATopThatIsNoSystemDictionaryImportsNothing) {
   EXPECT_EQ(lookupName(inner, "x"), innerX);
   EXPECT_EQ(lookupName(&top, "x"), x);
   EXPECT_EQ(&inner->outermost(), &top);
-  EXPECT_EQ(namesOf(top.definitions), std::vector<std::string>{"x"});
+  EXPECT_EQ(namesOf(top.definitions()), std::vector<std::string>{"x"});
 
   // A scope made with a parent shares the table and the outermost scope of the
   // parent's tree, and so do the searches from it.

@@ -115,7 +115,8 @@ TEST_F(VarnoBuild, AFailedBuildLeavesEveryFileAsItWas) {
   const ProcessResult result =
       varno({"build", source, "-o", at("shop.mod"), "--listing", at("shop.lst")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, source + ":3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.err,
+            source + ":3:3: error: Expected ending block name - greet: found 'great'\n");
   EXPECT_EQ(contents(), before);
 }
 
@@ -126,8 +127,9 @@ TEST_F(VarnoBuild, ReportsAnErrorInTheFormAskedFor) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "{\"file\":\"" + source +
                             "\",\"line\":3,\"column\":3,\"endColumn\":8,\"severity\":\"error\","
-                            "\"message\":\"Expected ending block name - greet\","
-                            "\"notes\":[\"Called from compileFunctionDecl\"]}\n");
+                            "\"message\":\"Expected ending block name - greet: found 'great'\","
+                            "\"notes\":[{\"line\":1,\"column\":7,\"message\":"
+                            "\"in function `greet`\"}]}\n");
 }
 
 TEST_F(VarnoBuild, AnOutputThatCannotBeWrittenLeavesTheOtherAsItWas) {

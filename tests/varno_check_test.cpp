@@ -30,8 +30,8 @@ TEST_F(VarnoCheck, PrintsOneLineForEachFileThatFails) {
   const std::string worse = write("worse.varno", "$FUNC a() {\n  $BREAK;\n} a;\n");
   const ProcessResult result = varno({"check", good, bad, worse});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + worse +
-                            ":2:3: error: $BREAK outside of $WHILE or $SWITCH\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                            worse + ":2:3: error: $BREAK outside of $WHILE or $SWITCH\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -47,8 +47,51 @@ TEST_F(VarnoCheck, PrintsNothingWhenEveryFileCompiles) {
 TEST_F(VarnoCheck, FollowsTheErrorWithItsNotesOnRequest) {
   const std::string bad = write("bad.varno", kBad);
   const ProcessResult result = varno({"check", "--chain", bad});
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n" + bad +
-                            ":3:3: note: Called from compileFunctionDecl\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                            bad + ":1:7: note: in function `greet`\n");
+  const ProcessResult compiler = varno({"check", "--chain=compiler", bad});
+  EXPECT_EQ(compiler.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n" +
+                              bad + ":3:3: note: Called from compileFunctionDecl\n");
+}
+
+const char* const kThreeBroken =
+    "$FUNC a() {\n  $SAY(\"a\")\n} a;\n"
+    "$FUNC b(name) {\n  $SAY(nmae);\n} b;\n"
+    "$FUNC c() {\n  $say(\"c\");\n} c;\n"
+    "$FUNC d() {\n  a(); b(\"x\"); c();\n} d;\n";
+
+TEST_F(VarnoCheck, ReportsEachBrokenDeclarationUpToTheLimit) {
+  const std::string bad = write("three.varno", kThreeBroken);
+  const std::string first =
+      bad +
+      ":2:12: error: Expected semi-colon at end of statement: '$SAY': the ';' is missing "
+      "at the end of line 2\n";
+  const std::string second =
+      bad + ":5:8: error: Undefined symbol in expression term: 'nmae'; did you mean 'name'?\n";
+  const std::string third =
+      bad + ":8:3: error: Undefined name '$say' at start of statement: did you mean '$SAY'?\n";
+  EXPECT_EQ(varno({"check", bad}).out, first + second + third);
+  EXPECT_EQ(varno({"check", "--max-errors", "2", bad}).out, first + second);
+  EXPECT_EQ(varno({"check", "--max-errors=0", bad}).out, first + second + third);
+  const ProcessResult wrong = varno({"check", "--max-errors", "many", bad});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(wrong.err.starts_with("varno: error: --max-errors needs a count: 0 or more\n"));
+}
+
+// SolvaneCompile prints its primary error after a "%"; varno's first error
+// begins with the same text.
+TEST_F(VarnoCheck, TheFirstErrorBeginsAsSolvaneCompilesDoes) {
+  const std::string bad = write("three.varno", kThreeBroken);
+  const ProcessResult compiled = runProcess(SOLVANE_COMPILE_PATH, {bad, at("three.mod")});
+  EXPECT_EQ(compiled.status, 1);
+  std::string primary;
+  for (const std::string& line : linesOf(compiled.out + compiled.err)) {
+    if (line.starts_with("%")) primary = line.substr(1);
+  }
+  ASSERT_FALSE(primary.empty()) << compiled.out << compiled.err;
+  const std::vector<std::string> checked = linesOf(varno({"check", bad}).out);
+  ASSERT_FALSE(checked.empty());
+  EXPECT_NE(checked[0].find(": error: " + primary + ": "), std::string::npos) << checked[0];
 }
 
 TEST_F(VarnoCheck, ReadsStandardInputForADash) {
@@ -56,7 +99,7 @@ TEST_F(VarnoCheck, ReadsStandardInputForADash) {
   const ProcessResult result =
       runProcess("/bin/sh", {"-c", std::string(SOLVANE_VARNO_PATH) + " check - < " + bad});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "-:3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out, "-:3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
@@ -65,7 +108,7 @@ TEST_F(VarnoCheck, NamesAFileThatCannotBeReadAndGoesOn) {
   const ProcessResult result = varno({"check", missing, bad});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "varno: error: cannot read '" + missing + "': No such file or directory\n");
-  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out, bad + ":3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 TEST_F(VarnoCheck, PrintsJsonLinesThatParse) {
@@ -80,10 +123,12 @@ TEST_F(VarnoCheck, PrintsJsonLinesThatParse) {
   EXPECT_EQ(first["file"], bad);
   EXPECT_EQ(first["endColumn"], 8);
   const nlohmann::json second = nlohmann::json::parse(lines[1]);
-  EXPECT_EQ(second["message"], "Expected a function that returns a string value");
+  EXPECT_EQ(second["message"],
+            "Expected a function that returns a string value: '$Myself' returns Actor");
   EXPECT_EQ(second["line"], 3);
   EXPECT_EQ(second["column"], 8);
-  EXPECT_EQ(second["notes"].size(), 5u);
+  EXPECT_EQ(second["notes"],
+            nlohmann::json::parse(R"([{"line":1,"column":7,"message":"in function `f`"}])"));
 }
 
 TEST_F(VarnoCheck, PrintsOneSarifLogForAllFiles) {
@@ -114,7 +159,9 @@ TEST_F(VarnoCheck, PrintsAFileNameWithALineEndOnOneLine) {
   const ProcessResult result = varno({"check", bad});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
-            dir_ + "/two\\nlines.varno:3:3: error: Expected ending block name - greet\n");
+            dir_ +
+                "/two\\nlines.varno:3:3: error: Expected ending block name - greet: found "
+                "'great'\n");
 }
 
 TEST_F(VarnoCheck, SarifOfSourcesThatCompileHasNoResults) {
@@ -128,7 +175,8 @@ TEST_F(VarnoCheck, TakesAFileNamedLikeAnOptionAfterTwoDashes) {
   const std::string bad = write("-bad.varno", kBad);
   const ProcessResult result = runProcess(
       "/bin/sh", {"-c", "cd " + dir_ + " && " + SOLVANE_VARNO_PATH + " check -- -bad.varno"});
-  EXPECT_EQ(result.out, "-bad.varno:3:3: error: Expected ending block name - greet\n");
+  EXPECT_EQ(result.out,
+            "-bad.varno:3:3: error: Expected ending block name - greet: found 'great'\n");
 }
 
 struct UsageCase {
@@ -178,8 +226,9 @@ TEST(VarnoHelpText, ListsTheCommands) {
   const ProcessResult result = varno({"--help"});
   EXPECT_NE(result.out.find("\n  check "), std::string::npos) << result.out;
   const ProcessResult check = varno({"check", "--help"});
-  EXPECT_TRUE(check.out.starts_with(
-      "Usage: varno check [--chain] [--format=text|json|sarif] [-W...] [-w] FILE"));
+  EXPECT_TRUE(
+      check.out.starts_with("Usage: varno check [--chain[=compiler]] [--max-errors N]\n"
+                            "                   [--format=text|json|sarif] [-W...] [-w] FILE"));
 }
 
 }  // namespace

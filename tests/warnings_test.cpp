@@ -403,5 +403,21 @@ TEST(Warnings, FixesReplaceTheOperatorRemoveTheStatementAndAddTheBreak) {
                                              "unreachable 7:3-8:8 replace "}));
 }
 
+// Warnings found out of the text's order go into line and column order, those
+// at one place in the order found: here one stays where it is and the others
+// move round one cycle.
+TEST(Warnings, SortingKeepsTheOrderOfThoseAtOnePlace) {
+  const auto warning = [](int32_t line, int64_t column, std::string tag) {
+    return Warning{WarningKind::Unreachable, {line, column, column + 1}, std::move(tag), {}};
+  };
+  std::vector<Warning> warnings = {warning(3, 1, "d"), warning(1, 5, "b"), warning(1, 2, "a"),
+                                   warning(3, 1, "e"), warning(2, 9, "c"), warning(4, 1, "f"),
+                                   warning(1, 5, "b2")};
+  sortWarnings(warnings);
+  std::string order;
+  for (const Warning& sorted : warnings) order += sorted.message + " ";
+  EXPECT_EQ(order, "a b b2 c d e f ");
+}
+
 }  // namespace
 }  // namespace solvane::warnings

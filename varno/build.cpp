@@ -32,12 +32,12 @@ constexpr std::string_view kCommand = "build";
 constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kHelp[] =
-    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain]\n"
-    "                   [--format=text|json|sarif] [-W...] [-w]\n"
+    "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain[=compiler]]\n"
+    "                   [--max-errors N] [--format=text|json|sarif] [-W...] [-w]\n"
     "\n"
     "Compiles FILE ('-' reads standard input) into the module file MODULE and, with\n"
     "--listing, the listing file LISTING, with the same bytes as SolvaneCompile.\n"
-    "An error is printed on standard error as 'varno check' prints it, and no\n"
+    "The errors are printed on standard error as 'varno check' prints them, and no\n"
     "output is written. Its warnings are printed there too, as 'varno check' prints\n"
     "them (unset-key aside, which needs every script of a game); a warning that\n"
     "-Werror makes an error fails the build, and no output is written.\n"
@@ -53,7 +53,8 @@ constexpr char kHelp[] =
     "Options:\n"
     "  -o MODULE           the module file to write\n"
     "  --listing LISTING   also write the listing, one line per code word\n"
-    "  --chain             follow an error with the further lines of the report\n"
+    "  --chain[=compiler]  follow an error with its notes, as for 'varno check'\n"
+    "  --max-errors N      report at most N errors (default 20; 0: no limit)\n"
     "  --format=FORMAT     text (the default), json or sarif, as for 'varno check'\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
@@ -73,12 +74,6 @@ struct BuildRequest {
 int fail(const std::string& message) {
   std::fprintf(stderr, "varno: error: %s\n", message.c_str());
   return 1;
-}
-
-std::string inQuotes(std::string_view path) {
-  std::string text(1, '\'');
-  text.append(path);
-  return text += '\'';
 }
 
 std::string cannotWrite(std::string_view path, const std::string& reason) {
@@ -218,10 +213,10 @@ int runBuild(std::span<char*> args) {
   }
   Compilation compilation;
   warnings::FileWarnings found;
-  if (std::optional<Diagnostic> error =
+  if (const std::optional<Diagnostic> error =
           compileWithWarnings(compilation, bytes, request.warnings, *request.source, found)) {
     DiagnosticReport report(request.report, stderr);
-    report.add({std::string(*request.source), std::move(*error)});
+    report.addFailure(*request.source, bytes, *error);
     report.finish();
     return 1;
   }

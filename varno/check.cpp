@@ -21,15 +21,20 @@ namespace {
 constexpr std::string_view kCommand = "check";
 
 constexpr char kHelp[] =
-    "Usage: varno check [--chain] [--format=text|json|sarif] [-W...] [-w] FILE...\n"
+    "Usage: varno check [--chain[=compiler]] [--max-errors N]\n"
+    "                   [--format=text|json|sarif] [-W...] [-w] FILE...\n"
     "\n"
     "Compiles each FILE ('-' reads standard input) and writes no module. For each\n"
-    "file that fails, prints its error as\n"
+    "file that fails, prints the first error of each broken declaration as\n"
     "\n"
     "  FILE:LINE:COL: error: MESSAGE\n"
     "\n"
     "at the first byte of the token where the compiler found it (the column in\n"
-    "bytes from the start of the line), and nothing for a file that compiles.\n"
+    "bytes from the start of the line), and nothing for a file that compiles. A\n"
+    "';' that is missing is reported just past the token before it, a function\n"
+    "that is never defined at its first call, and an error at the end of the text\n"
+    "at the end of its last token. The message begins with the compiler's and goes\n"
+    "on with what was found and what to write instead.\n"
     "For a file that compiles, prints its warnings, in line and column order, as\n"
     "\n"
     "  FILE:LINE:COL: warning: MESSAGE [-WNAME]\n"
@@ -39,10 +44,14 @@ constexpr char kHelp[] =
     "together.\n"
     "\n"
     "Options:\n"
-    "  --chain          follow each error with a 'FILE:LINE:COL: note: TEXT' line for\n"
-    "                   each further line of the compiler's report\n"
+    "  --chain          follow each error with a 'FILE:LINE:COL: note: in ...' line\n"
+    "                   for each construct that encloses it, innermost first\n"
+    "  --chain=compiler follow each error with the further lines of the compiler's\n"
+    "                   own report instead\n"
+    "  --max-errors N   report at most N errors per file (default 20; 0: no limit)\n"
     "  --format=json    print one JSON object per line and error: file, line,\n"
-    "                   column, endColumn, severity, message and notes\n"
+    "                   column, endColumn, severity, message and notes (each with\n"
+    "                   line, column and message)\n"
     "  --format=sarif   print a SARIF 2.1.0 log of all the errors\n"
     "  --help           print this help and exit\n"
     "  --version        print the version and exit\n"
@@ -52,13 +61,13 @@ constexpr char kHelp[] =
 
 // What a run keeps of one source until every source has compiled.
 struct CheckedSource {
-  std::optional<Diagnostic> error;
+  std::vector<diagnosis::Error> errors;  // none when it compiled
   warnings::FileWarnings found;
 };
 
 // Compiles one source with objects of its own; nothing when it could not be
 // read, which `unreadable` is told.
-std::optional<CheckedSource> checkSource(std::string_view path,
+std::optional<CheckedSource> checkSource(std::string_view path, int maxErrors,
                                          const warnings::WarningSettings& settings,
                                          std::vector<UnreadableSource>& unreadable) {
   std::string bytes;
@@ -71,7 +80,10 @@ std::optional<CheckedSource> checkSource(std::string_view path,
   }
   Compilation compilation;
   CheckedSource checked;
-  checked.error = compileWithWarnings(compilation, bytes, settings, path, checked.found);
+  if (const std::optional<Diagnostic> error =
+          compileWithWarnings(compilation, bytes, settings, path, checked.found)) {
+    checked.errors = diagnosis::explainErrors(bytes, *error, maxErrors);
+  }
   return checked;
 }
 
@@ -99,8 +111,9 @@ int runCheck(std::span<char*> args) {
   std::vector<CheckedSource> checked;
   std::vector<UnreadableSource> unreadable;
   for (const std::string_view file : files) {
-    std::optional<CheckedSource> source = checkSource(file, settings, unreadable);
-    allCompiled = allCompiled && source && !source->error;
+    std::optional<CheckedSource> source =
+        checkSource(file, options.maxErrors, settings, unreadable);
+    allCompiled = allCompiled && source && source->errors.empty();
     if (source) checked.push_back(std::move(*source));
   }
   // A key read in one file may be set in another.
@@ -111,8 +124,9 @@ int runCheck(std::span<char*> args) {
   DiagnosticReport report(options, stdout);
   for (UnreadableSource& source : unreadable) report.addUnreadable(std::move(source));
   for (std::size_t i = 0; i < checked.size(); ++i) {
-    if (checked[i].error) {
-      report.add({found[i].file, std::move(*checked[i].error)});
+    if (!checked[i].errors.empty()) {
+      for (diagnosis::Error& error : checked[i].errors)
+        report.add({found[i].file, std::move(error)});
     } else if (reportWarnings(report, found[i], settings)) {
       allCompiled = false;
     }

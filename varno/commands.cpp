@@ -42,4 +42,10 @@ int usageError(std::string_view command, std::string_view message) {
   return 2;
 }
 
+std::string inQuotes(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text);
+  return quoted += '\'';
+}
+
 }  // namespace solvane::varno

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace solvane::varno {
@@ -40,5 +41,8 @@ int finishOutput();
 // Prints "varno: error: MESSAGE" and a pointer to the help of the command (or of
 // varno itself when command is empty) on standard error, and returns 2.
 int usageError(std::string_view command, std::string_view message);
+
+// A file or a name in single quotes, as the messages of the commands show it.
+std::string inQuotes(std::string_view text);
 
 }  // namespace solvane::varno

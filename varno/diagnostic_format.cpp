@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -12,7 +16,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kChainOption = "--chain";
+constexpr std::string_view kCompilerChainOption = "--chain=compiler";
 constexpr std::string_view kFormatOption = "--format";
+constexpr std::string_view kMaxErrorsOption = "--max-errors";
+constexpr std::string_view kMaxErrorsProblem = "--max-errors needs a count: 0 or more";
 
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 3> kFormats = {{
     {"text", ReportFormat::kText},
@@ -41,18 +48,36 @@ std::string dumped(const Json& json, int indent = -1) {
   return json.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string oneLine(std::string_view text) {
-  // Most texts hold no control character and are taken whole.
-  if (std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte != 0x7F;
-      })) {
-    return std::string(text);
+bool isPlain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F;
+}
+
+// Whether one of the eight bytes of `word` is a control character: below 0x20,
+// or 0x7F. Messages run to a million lines, so they are looked at a word at a time.
+bool hasControl(uint64_t word) {
+  constexpr uint64_t kEach = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const uint64_t deletes = word ^ (kEach * 0x7F);
+  return (((word - kEach * 0x20) & ~word) | ((deletes - kEach) & ~deletes)) & kHigh;
+}
+
+std::size_t plainPrefix(std::string_view text) {
+  std::size_t at = 0;
+  for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (hasControl(word)) break;
   }
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
+  while (at < text.size() && isPlain(text[at])) ++at;
+  return at;
+}
+
+void appendOneLine(std::string& line, std::string_view text) {
+  // Most texts hold no control character and are taken whole.
+  const std::size_t plain = plainPrefix(text);
+  line.append(text.data(), plain);
+  for (const char c : text.substr(plain)) {
+    if (isPlain(c)) {
       line += c;
     } else if (c == '\n') {
       line += "\\n";
@@ -62,10 +87,21 @@ std::string oneLine(std::string_view text) {
       line += "\\r";
     } else {
       line += "\\x";
-      appendHex(line, byte);
+      appendHex(line, static_cast<unsigned char>(c));
     }
   }
+}
+
+std::string oneLine(std::string_view text) {
+  std::string line;
+  appendOneLine(line, text);
   return line;
+}
+
+void appendNumber(std::string& text, int64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+  text.append(digits, end);
 }
 
 std::string textLine(std::string_view file, const SourceLocation& at, std::string_view kind,
@@ -130,14 +166,13 @@ Json sarifResult(const SourceWarning& warning) {
            Json::array({{{"physicalLocation", physicalLocation(warning.file, found.location)}}})}};
 }
 
-// The notes are the further lines of the compiler's report, all about the same
-// place, as gcc's own SARIF output gives its notes.
+// The notes are the constructs that enclose the error, each at its own place.
 Json sarifResult(const SourceDiagnostic& error) {
   Json related = Json::array();
-  for (const std::string& note : error.diagnostic.notes) {
+  for (const diagnosis::Note& note : error.diagnostic.notes) {
     related.push_back({{"id", related.size()},
-                       {"message", {{"text", note}}},
-                       {"physicalLocation", physicalLocation(error)}});
+                       {"message", {{"text", note.message}}},
+                       {"physicalLocation", physicalLocation(error.file, note.location)}});
   }
   Json result = {{"ruleId", kRuleId},
                  {"ruleIndex", 0},
@@ -168,8 +203,23 @@ bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& 
                       std::string& problem) {
   const std::string_view arg = args[index];
   problem.clear();
-  if (arg == kChainOption) {
-    options.chain = true;
+  if (arg == kChainOption || arg == kCompilerChainOption) {
+    options.chain = arg == kChainOption ? ReportChain::kConstructs : ReportChain::kCompiler;
+    return true;
+  }
+  if (arg == kMaxErrorsOption || arg.starts_with(std::string(kMaxErrorsOption) + "=")) {
+    std::string_view count;
+    if (arg != kMaxErrorsOption) {
+      count = arg.substr(kMaxErrorsOption.size() + 1);
+    } else if (index + 1 < args.size()) {
+      count = args[++index];
+    }
+    const auto [end, status] =
+        std::from_chars(count.data(), count.data() + count.size(), options.maxErrors);
+    if (count.empty() || status != std::errc() || end != count.data() + count.size() ||
+        options.maxErrors < 0) {
+      problem = kMaxErrorsProblem;
+    }
     return true;
   }
   std::string_view value;
@@ -194,43 +244,56 @@ bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& 
   return true;
 }
 
-std::string formatText(const SourceDiagnostic& error, bool withNotes) {
-  std::string text = textLine(error, "error", error.diagnostic.message);
-  if (withNotes) {
-    for (const std::string& note : error.diagnostic.notes) text += textLine(error, "note", note);
+std::string formatText(const SourceDiagnostic& error, ReportChain chain) {
+  const diagnosis::Error& diagnostic = error.diagnostic;
+  std::string text = textLine(error, "error", diagnostic.message);
+  if (chain == ReportChain::kConstructs) {
+    for (const diagnosis::Note& note : diagnostic.notes) {
+      text += textLine(error.file, note.location, "note", note.message);
+    }
+  } else if (chain == ReportChain::kCompiler) {
+    for (const std::string& note : diagnostic.compilerNotes) {
+      text += textLine(error, "note", note);
+    }
   }
   return text;
 }
 
 std::string formatJsonLine(const SourceDiagnostic& error) {
   const SourceLocation& at = error.diagnostic.location;
-  const Json json = {{"file", error.file},
-                     {"line", at.line},
-                     {"column", at.column},
-                     {"endColumn", at.endColumn},
-                     {"severity", kSeverity},
-                     {"message", error.diagnostic.message},
-                     {"notes", error.diagnostic.notes}};
+  Json notes = Json::array();
+  for (const diagnosis::Note& note : error.diagnostic.notes) {
+    notes.push_back({{"line", note.location.line},
+                     {"column", note.location.column},
+                     {"message", note.message}});
+  }
+  const Json json = {{"file", error.file},    {"line", at.line},
+                     {"column", at.column},   {"endColumn", at.endColumn},
+                     {"severity", kSeverity}, {"message", error.diagnostic.message},
+                     {"notes", notes}};
   return dumped(json) + "\n";
 }
 
-// Built in one buffer, as a source may have a million warnings.
-std::string formatText(const SourceWarning& warning) {
+// Appended to one buffer, as a source may have a million warnings.
+void appendText(std::string& text, const SourceWarning& warning) {
   const SourceLocation& at = warning.warning.location;
+  text += warning.file;
+  text += ':';
+  appendNumber(text, at.line);
+  text += ':';
+  appendNumber(text, at.column);
+  text += ": ";
+  text += severityOf(warning);
+  text += ": ";
+  appendOneLine(text, warning.warning.message);
+  text += warning.asError ? " [-Werror=" : " [-W";
+  text += warnings::nameOf(warning.warning.kind);
+  text += "]\n";
+}
+
+std::string formatText(const SourceWarning& warning) {
   std::string line;
-  line.reserve(warning.file.size() + warning.warning.message.size() + 64);
-  line += warning.file;
-  line += ':';
-  line += std::to_string(at.line);
-  line += ':';
-  line += std::to_string(at.column);
-  line += ": ";
-  line += severityOf(warning);
-  line += ": ";
-  line += oneLine(warning.warning.message);
-  line += warning.asError ? " [-Werror=" : " [-W";
-  line += warnings::nameOf(warning.warning.kind);
-  line += "]\n";
+  appendText(line, warning);
   return line;
 }
 
@@ -278,7 +341,15 @@ void DiagnosticReport::add(SourceDiagnostic error) {
       collected_.push_back(std::move(error));
       return;
   }
+  flushWarnings();
   std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void DiagnosticReport::addFailure(std::string_view file, std::string_view bytes,
+                                  const Diagnostic& first) {
+  for (diagnosis::Error& error : diagnosis::explainErrors(bytes, first, options_.maxErrors)) {
+    add({std::string(file), std::move(error)});
+  }
 }
 
 void DiagnosticReport::addUnreadable(UnreadableSource source) {
@@ -290,12 +361,21 @@ void DiagnosticReport::addWarning(const SourceWarning& warning) {
     collectedWarnings_.push_back(warning);
     return;
   }
-  const std::string text =
-      options_.format == ReportFormat::kText ? formatText(warning) : formatJsonLine(warning);
-  std::fwrite(text.data(), 1, text.size(), out_);
+  if (options_.format == ReportFormat::kText) {
+    appendText(pending_, warning);
+  } else {
+    pending_ += formatJsonLine(warning);
+  }
+  if (pending_.size() >= kPendingBytes) flushWarnings();
+}
+
+void DiagnosticReport::flushWarnings() {
+  std::fwrite(pending_.data(), 1, pending_.size(), out_);
+  pending_.clear();
 }
 
 void DiagnosticReport::finish() {
+  flushWarnings();
   if (options_.format != ReportFormat::kSarif) return;
   const std::string log = formatSarif(collected_, collectedWarnings_, unreadable_);
   std::fwrite(log.data(), 1, log.size(), out_);

@@ -10,38 +10,49 @@
 #include <string_view>
 #include <vector>
 
-#include "lexer/location.h"
+#include "diagnosis/error.h"
+#include "diagnosis/explain.h"
 #include "warnings/warning.h"
 
 namespace solvane::varno {
 
 enum class ReportFormat { kText, kJson, kSarif };
 
+// What the text form prints after each error: nothing, the constructs that
+// enclose it, or the compiler's own further lines.
+enum class ReportChain { kNone, kConstructs, kCompiler };
+
 struct ReportOptions {
   ReportFormat format = ReportFormat::kText;
-  bool chain = false;  // the text form also prints the notes
+  ReportChain chain = ReportChain::kNone;
+  int maxErrors = diagnosis::kDefaultMaxErrors;  // per source; 0 for no limit
 };
 
-// Takes the report option at args[index] ("--chain", "--format=FORMAT" or
-// "--format FORMAT") and moves `index` to its last argument. False when
+// Takes the report option at args[index] ("--chain", "--chain=compiler",
+// "--format=FORMAT", "--format FORMAT", "--max-errors=N" or "--max-errors N")
+// and moves `index` to its last
+// argument. False when
 // args[index] is no report option; `problem` says what is wrong with one that
 // is, and is left empty otherwise.
 bool takeReportOption(std::span<char*> args, std::size_t& index, ReportOptions& options,
                       std::string& problem);
 
-// The error of one source, under the name that the reports give the source.
+// An error of one source, under the name that the reports give the source.
 struct SourceDiagnostic {
   std::string file;
-  Diagnostic diagnostic;
+  diagnosis::Error diagnostic;
 };
 
-// "FILE:LINE:COL: error: MESSAGE", and with `withNotes` one
-// "FILE:LINE:COL: note: TEXT" per note, each line ended. A control character in
-// a text is written as a C escape, so that every diagnostic stays on its line.
-std::string formatText(const SourceDiagnostic& error, bool withNotes);
+// "FILE:LINE:COL: error: MESSAGE", followed as `chain` asks by one
+// "FILE:LINE:COL: note: TEXT" per note, each at its own place, or per line of
+// the compiler's own report, at the error's; each line ended. A control
+// character in a text is written as a C escape, so that every diagnostic stays
+// on its line.
+std::string formatText(const SourceDiagnostic& error, ReportChain chain);
 
 // One JSON object with the members file, line, column, endColumn, severity,
-// message and notes, on one line with its line end.
+// message and notes (objects with line, column and message), on one line with
+// its line end.
 std::string formatJsonLine(const SourceDiagnostic& error);
 
 // A source that could not be read, and the system's reason.
@@ -79,17 +90,26 @@ class DiagnosticReport {
  public:
   DiagnosticReport(ReportOptions options, std::FILE* out);
   void add(SourceDiagnostic error);
+  // The errors of the source that failed to compile with `first`, as many as
+  // the options allow.
+  void addFailure(std::string_view file, std::string_view bytes, const Diagnostic& first);
   void addWarning(const SourceWarning& warning);
   // Only the SARIF log holds these; the command itself says so on standard error.
   void addUnreadable(UnreadableSource source);
   void finish();
 
  private:
+  // The text and JSON lines of warnings wait in one buffer and are written in
+  // blocks of about this size, before any error and at the end.
+  static constexpr std::size_t kPendingBytes = 1 << 16;
+  void flushWarnings();
+
   ReportOptions options_;
   std::FILE* out_;
   std::vector<SourceDiagnostic> collected_;  // for the SARIF log
   std::vector<SourceWarning> collectedWarnings_;
   std::vector<UnreadableSource> unreadable_;
+  std::string pending_;
 };
 
 }  // namespace solvane::varno

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnosis/suggestions.h"
 #include "program/catalogue.h"
 #include "varno/commands.h"
 
@@ -24,8 +25,10 @@ constexpr char kHelp[] =
     "\n"
     "Lists the system functions that a script can call: the name, the number of\n"
     "parameters, the parameter types, the result type and the sub-op (the operation\n"
-    "number that a call compiles to). With NAMEs, lists only those, in the order\n"
-    "given; a NAME may leave out the leading '$', which a shell would expand.\n"
+    "number that a call compiles to). With NAMEs, lists those, in the order given:\n"
+    "the function of exactly that name, or else every function whose name contains\n"
+    "NAME, case ignored ('varno functions party'). A NAME may leave out the leading\n"
+    "'$', which a shell would expand.\n"
     "\n"
     "Types: String (any value), Actor, Item and Spell (which the compiler's messages\n"
     "call type 3). A parameter of type Actor, Item or Spell takes only a call of a\n"
@@ -37,7 +40,7 @@ constexpr char kHelp[] =
     "  --help       print this help and exit\n"
     "  --version    print the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 when a NAME is not a system function, 2 on a\n"
+    "Exit status: 0 on success, 1 when a NAME matches no system function, 2 on a\n"
     "usage error.\n";
 
 // One row of the reference: the cells of the text table and of the Markdown
@@ -184,22 +187,39 @@ const SystemFunction* findNamed(std::string_view name) {
   return row;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  const auto folded = [](unsigned char x, unsigned char y) {
     return std::tolower(x) == std::tolower(y);
-  });
+  };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), folded) != text.end();
 }
 
-// Names are compared exactly, so the likeliest slip is the case of a letter.
+// The rows that a NAME on the command line stands for: the one of exactly that
+// name, or else every one whose name contains it, case ignored, in catalogue
+// order. A NAME of no letters but the "$" would contain every name and stands
+// for none.
+std::vector<const SystemFunction*> rowsNamed(std::string_view name) {
+  if (const SystemFunction* row = findNamed(name)) return {row};
+  std::vector<const SystemFunction*> rows;
+  if (name.empty() || name == "$") return rows;
+  for (const SystemFunction& row : catalogue()) {
+    if (containsIgnoringCase(row.name, name)) rows.push_back(&row);
+  }
+  return rows;
+}
+
+// Says what was searched, and the nearest name if one is near enough.
 void reportUnknown(std::string_view name) {
   const std::string wanted = name.starts_with('$') ? std::string(name) : "$" + std::string(name);
-  const auto rows = catalogue();
-  const auto near = std::find_if(rows.begin(), rows.end(), [&wanted](const SystemFunction& row) {
-    return equalIgnoringCase(row.name, wanted);
-  });
-  std::fprintf(stderr, "varno: error: '%.*s' is not a system function",
+  diagnosis::NameScopes names;
+  for (const SystemFunction& row : catalogue()) names.add(row.name);
+  std::fprintf(stderr,
+               "varno: error: no system function is named '%.*s' or has it in its name (case "
+               "ignored)",
                static_cast<int>(name.size()), name.data());
-  if (near != rows.end()) std::fprintf(stderr, "; did you mean '%s'?", near->name);
+  if (const std::string near = names.suggest(wanted); !near.empty()) {
+    std::fprintf(stderr, "; did you mean '%s'?", near.c_str());
+  }
   std::fprintf(stderr, "\n");
 }
 
@@ -237,12 +257,14 @@ int runFunctions(std::span<char*> args) {
   std::vector<const SystemFunction*> rows;
   bool allKnown = true;
   for (const std::string_view name : names) {
-    const SystemFunction* row = findNamed(name);
-    if (row == nullptr) {
+    const std::vector<const SystemFunction*> named = rowsNamed(name);
+    if (named.empty()) {
       reportUnknown(name);
       allKnown = false;
     }
-    rows.push_back(row);
+    for (const SystemFunction* row : named) {
+      if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
   }
   if (!allKnown) return 1;
   if (names.empty()) {

@@ -143,8 +143,8 @@ int runKeys(std::span<char*> args) {
     Compilation compilation;
     warnings::WarningFinder finder(settings);
     compilation.parser.setRecorder(&finder);
-    if (std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
-      errors.add({std::string(file), std::move(*error)});
+    if (const std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+      errors.addFailure(file, bytes, *error);
       allCompiled = false;
       continue;
     }

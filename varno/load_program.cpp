@@ -6,6 +6,7 @@
 #include "compiler/compilation.h"
 #include "output/module_reader.h"
 #include "program/symbol_table.h"
+#include "varno/commands.h"
 #include "varno/compile_source.h"
 #include "varno/diagnostic_format.h"
 
@@ -19,7 +20,9 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
   loaded.statements = std::make_unique<machine::StatementMap>();
   compilation.parser.setRecorder(loaded.statements.get());
   if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
-    error = formatText({std::string(path), std::move(*failure)}, false);
+    // The first error, as varno check reports it.
+    error = formatText({std::string(path), diagnosis::explainErrors(bytes, *failure, 1).front()},
+                       ReportChain::kNone);
     return false;
   }
   machine::Program& program = loaded.program;
@@ -28,14 +31,15 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
     program.constants.emplace_back(std::string(compilation.pool.text(index)));
   }
   // Every function with code, public or not, in the order of the entry table.
-  forEachScope(*compilation.compiler.root, [&program](const Dictionary& scope,
-                                                      std::string_view prefix) {
-    for (const Definition* entry = scope.definitions.head; entry != nullptr; entry = entry->next) {
-      if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
-      program.functions.push_back(
-          {std::string(prefix) + std::string(entry->name), static_cast<uint32_t>(entry->value)});
-    }
-  });
+  forEachScope(*compilation.compiler.root,
+               [&program](const Dictionary& scope, std::string_view prefix) {
+                 for (const Definition* entry = scope.definitions().head; entry != nullptr;
+                      entry = entry->next) {
+                   if (!entry->isFunction || entry->isSystem || entry->isPrototype) continue;
+                   program.functions.push_back({std::string(prefix) + std::string(entry->name),
+                                                static_cast<uint32_t>(entry->value)});
+                 }
+               });
   loaded.fromSource = true;
   return true;
 }
@@ -62,12 +66,6 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
   return true;
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string quoted(1, '\'');
-  quoted.append(text);
-  return quoted += '\'';
-}
-
 }  // namespace
 
 bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error) {
@@ -78,6 +76,12 @@ bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, st
     error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
     return false;
   }
+  return loadProgramBytes(path, bytes, isSource, loaded, error);
+}
+
+bool loadProgramBytes(std::string_view path, const std::string& bytes, bool isSource,
+                      LoadedProgram& loaded, std::string& error) {
+  loaded = {};
   if (isSource) return loadSource(path, bytes, loaded, error);
   return loadModule(path, bytes, loaded, error);
 }

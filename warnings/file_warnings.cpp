@@ -1,6 +1,7 @@
 #include "warnings/file_warnings.h"
 
 #include <algorithm>
+#include <compare>
 #include <optional>
 
 namespace solvane::warnings {
@@ -40,13 +41,41 @@ bool SilencedLines::silences(WarningKind kind, const SourceLocation& location) c
 }
 
 void sortWarnings(std::vector<Warning>& warnings) {
+  struct Place {
+    int32_t line;
+    int64_t column;
+    std::size_t index;
+    auto operator<=>(const Place&) const = default;
+  };
   const auto before = [](const Warning& a, const Warning& b) {
     return a.location.line != b.location.line ? a.location.line < b.location.line
                                               : a.location.column < b.location.column;
   };
   // Most are found in the order of the text already.
-  if (!std::is_sorted(warnings.begin(), warnings.end(), before)) {
-    std::stable_sort(warnings.begin(), warnings.end(), before);
+  if (std::is_sorted(warnings.begin(), warnings.end(), before)) return;
+  // The places are sorted rather than the warnings, which are large; the index
+  // keeps the order of those at one place.
+  std::vector<Place> places;
+  places.reserve(warnings.size());
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    places.push_back({warnings[i].location.line, warnings[i].location.column, i});
+  }
+  std::sort(places.begin(), places.end());
+  // The warning at place k comes from places[k].index: each cycle of that
+  // permutation is followed once, with one warning held aside, so that no
+  // second copy of them all is needed.
+  for (std::size_t start = 0; start < places.size(); ++start) {
+    if (places[start].index == start) continue;
+    Warning aside = std::move(warnings[start]);
+    std::size_t at = start;
+    while (places[at].index != start) {
+      const std::size_t from = places[at].index;
+      warnings[at] = std::move(warnings[from]);
+      places[at].index = at;
+      at = from;
+    }
+    warnings[at] = std::move(aside);
+    places[at].index = at;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 #include "compiler/keywords.h"
@@ -77,13 +78,15 @@ bool leavesBlock(std::string_view keyword) {
   return keyword == kw::kReturn || keyword == kw::kBreak || keyword == kw::kContinue;
 }
 
-std::string quoted(std::string_view text, char quote = '\'') {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted += quote;
-  quoted += text;
-  quoted += quote;
-  return quoted;
+// A message from its parts, built in one allocation: a source may have a
+// million warnings.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
 // Just past the end of a token, where an insertion after it goes.
@@ -106,19 +109,19 @@ FileWarnings WarningFinder::finish(std::string file) {
     if (record.completedBy != kNone || record.definition->isPublic) continue;
     const bool named =
         record.named || (record.prototype != kNone && functionRecords_[record.prototype].named);
-    if (named) continue;
-    const std::string name(std::string_view(record.definition->name));
+    if (named || !settings_.enabled(WarningKind::UnusedFunction)) continue;
+    const std::string_view name(record.definition->name);
     warn(WarningKind::UnusedFunction, record.name,
-         "function " + quoted(name) + " is never called and is not public; call it, declare it " +
-             quoted("$PUBLIC $FUNC " + name) + ", or remove it");
+         joined({"function '", name,
+                 "' is never called and is not public; call it, declare it "
+                 "'$PUBLIC $FUNC ",
+                 name, "', or remove it"}));
   }
-  FileWarnings found{std::move(file), {}, std::move(keyUses_), std::move(silenced_)};
-  found.warnings.reserve(warnings_.size());
-  for (Warning& warning : warnings_) {
-    if (!found.silenced.silences(warning.kind, warning.location)) {
-      found.warnings.push_back(std::move(warning));
-    }
-  }
+  std::erase_if(warnings_, [this](const Warning& warning) {
+    return silenced_.silences(warning.kind, warning.location);
+  });
+  FileWarnings found{std::move(file), std::move(warnings_), std::move(keyUses_),
+                     std::move(silenced_)};
   warnings_.clear();
   sortWarnings(found.warnings);
   return found;
@@ -130,14 +133,13 @@ void WarningFinder::declaredFunction(const FunctionDeclaration& declaration) {
   const int index = static_cast<int>(functionRecords_.size());
   FunctionRecord record{&declaration.function, declaration.name, currentFunction()};
   if (declaration.prototype != nullptr) {
-    if (const auto found = functionIndex_.find(declaration.prototype);
-        found != functionIndex_.end()) {
-      record.prototype = found->second;
-      functionRecords_[static_cast<std::size_t>(found->second)].completedBy = index;
+    if (const int found = functionIndex_.find(declaration.prototype); found != kNone) {
+      record.prototype = found;
+      functionRecords_[static_cast<std::size_t>(found)].completedBy = index;
     }
   }
   functionRecords_.push_back(record);
-  functionIndex_[&declaration.function] = index;
+  functionIndex_.set(&declaration.function, index);
   declaringParameters_.clear();
 }
 
@@ -145,11 +147,10 @@ void WarningFinder::declaredParameter(const Definition&, const NameEntry& parame
                                       const SourceLocation& name,
                                       const SourceLocation* defaultValue) {
   declaringParameters_.push_back({std::string_view(parameter.name), name});
-  if (defaultValue == nullptr) return;
-  const std::string parameterName(std::string_view(parameter.name));
+  if (defaultValue == nullptr || !settings_.enabled(WarningKind::UnusedDefault)) return;
   warn(WarningKind::UnusedDefault, name,
-       "the default value of " + quoted(parameterName) +
-           " is never used, as every call must pass each argument; remove the default",
+       joined({"the default value of '", std::string_view(parameter.name),
+               "' is never used, as every call must pass each argument; remove the default"}),
        Fix{after(name), *defaultValue, {}});
 }
 
@@ -157,15 +158,14 @@ void WarningFinder::declaredLocal(const Definition&, const Definition& local,
                                   const SourceLocation& name) {
   if (functions_.empty()) return;
   const int index = static_cast<int>(variables_.size());
-  variables_.push_back(
-      {currentFunction(), std::string_view(local.name), name, true, false, false, {}});
-  variableIndex_[&local] = index;
-  functions_.back().variables.push_back(index);
+  variables_.push_back({currentFunction(), std::string_view(local.name), name, true});
+  variableIndex_.set(&local, index);
+  openVariables_.push_back(index);
 }
 
 void WarningFinder::openedBody(const Definition& function, const SourceLocation&, uint32_t) {
-  const auto found = functionIndex_.find(&function);
-  functions_.push_back({found != functionIndex_.end() ? found->second : kNone, {}, {}});
+  functions_.push_back(
+      {functionIndex_.find(&function), openLoops_.size(), openVariables_.size(), reads_.size()});
   bodyBlockNext_ = true;
 }
 
@@ -173,9 +173,9 @@ void WarningFinder::enteredParameter(const Definition&, int index, const Definit
   if (functions_.empty() || static_cast<std::size_t>(index) >= declaringParameters_.size()) return;
   const int record = static_cast<int>(variables_.size());
   const Parameter& parameter = declaringParameters_[static_cast<std::size_t>(index)];
-  variables_.push_back({currentFunction(), parameter.name, parameter.at, false, false, false, {}});
-  variableIndex_[&variable] = record;
-  functions_.back().variables.push_back(record);
+  variables_.push_back({currentFunction(), parameter.name, parameter.at, false});
+  variableIndex_.set(&variable, record);
+  openVariables_.push_back(record);
 }
 
 void WarningFinder::endedFunction(const Definition& function, const SourceLocation&, uint32_t) {
@@ -185,27 +185,35 @@ void WarningFinder::endedFunction(const Definition& function, const SourceLocati
           &function) {
     return;
   }
-  closeFunction(functions_.back());
+  const OpenFunction open = functions_.back();
+  closeFunction(open);
+  openLoops_.resize(open.loops);
+  openVariables_.resize(open.variables);
+  reads_.resize(open.reads);
   functions_.pop_back();
 }
 
 void WarningFinder::closeFunction(const OpenFunction& open) {
-  for (const int index : open.variables) {
-    const VariableRecord& variable = variables_[static_cast<std::size_t>(index)];
-    const std::string name = quoted(variable.name);
-    if (variable.local && !variable.unassignedReads.empty()) {
-      warn(WarningKind::Uninitialized, variable.unassignedReads.front().name,
-           name + " is read before any assignment gives it a value; assign it first, as in " +
-               quoted(std::string(variable.name) + " = \"\";"));
+  for (std::size_t v = open.variables; v < openVariables_.size(); ++v) {
+    const VariableRecord& variable = variables_[static_cast<std::size_t>(openVariables_[v])];
+    const std::string_view name = variable.name;
+    if (variable.local && variable.firstUnassigned != kNone &&
+        settings_.enabled(WarningKind::Uninitialized)) {
+      warn(WarningKind::Uninitialized,
+           reads_[static_cast<std::size_t>(variable.firstUnassigned)].name,
+           joined({"'", name,
+                   "' is read before any assignment gives it a value; assign it first, as in '",
+                   name, " = \"\";'"}));
     }
     if (variable.read) continue;
     if (variable.local) {
+      if (!settings_.enabled(WarningKind::UnusedVariable)) continue;
       warn(WarningKind::UnusedVariable, variable.at,
-           "the local " + name + " is never read; remove its $VAR, or use it");
-    } else {
+           joined({"the local '", name, "' is never read; remove its $VAR, or use it"}));
+    } else if (settings_.enabled(WarningKind::UnusedParameter)) {
       warn(WarningKind::UnusedParameter, variable.at,
-           "the parameter " + name +
-               " is never read; remove it from the function and its calls, or use it");
+           joined({"the parameter '", name,
+                   "' is never read; remove it from the function and its calls, or use it"}));
     }
   }
 }
@@ -214,8 +222,8 @@ void WarningFinder::closeFunction(const OpenFunction& open) {
 
 void WarningFinder::resolvedName(const Definition& definition, const SourceLocation&) {
   if (!definition.isFunction || definition.isSystem) return;
-  if (const auto found = functionIndex_.find(&definition); found != functionIndex_.end()) {
-    functionRecords_[static_cast<std::size_t>(found->second)].named = true;
+  if (const int found = functionIndex_.find(&definition); found != kNone) {
+    functionRecords_[static_cast<std::size_t>(found)].named = true;
   }
 }
 
@@ -223,13 +231,11 @@ void WarningFinder::resolvedName(const Definition& definition, const SourceLocat
 // name around the one after it.
 void WarningFinder::resolvedQualifiedName(const Definition& definition, std::string_view written,
                                           const SourceLocation&) {
-  const auto found = functionIndex_.find(&definition);
   int around = kNone;
-  if (found != functionIndex_.end()) {
-    around = functionRecords_[static_cast<std::size_t>(found->second)].parent;
-  } else if (const auto variable = variableIndex_.find(&definition);
-             variable != variableIndex_.end()) {
-    around = variables_[static_cast<std::size_t>(variable->second)].function;
+  if (const int found = functionIndex_.find(&definition); found != kNone) {
+    around = functionRecords_[static_cast<std::size_t>(found)].parent;
+  } else if (const int variable = variableIndex_.find(&definition); variable != kNone) {
+    around = variables_[static_cast<std::size_t>(variable)].function;
   }
   std::string_view qualifiers = written.substr(0, written.rfind(kQualifierSeparator));
   while (around != kNone) {
@@ -250,22 +256,22 @@ void WarningFinder::resolvedQualifiedName(const Definition& definition, std::str
 }
 
 WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& variable) {
-  const auto found = variableIndex_.find(&variable);
-  return found == variableIndex_.end() ? nullptr
-                                       : &variables_[static_cast<std::size_t>(found->second)];
+  const int found = variableIndex_.find(&variable);
+  return found == kNone ? nullptr : &variables_[static_cast<std::size_t>(found)];
 }
 
-bool WarningFinder::usedOutside(const VariableRecord& record, const SourceLocation& name) {
-  if (record.function == currentFunction()) return false;
-  const std::string owner =
-      record.function == kNone
-          ? std::string("another function")
-          : quoted(std::string_view(
-                functionRecords_[static_cast<std::size_t>(record.function)].definition->name));
+bool WarningFinder::reportOutside(const VariableRecord& record, const SourceLocation& name) {
+  if (!settings_.enabled(WarningKind::OuterVariable)) return true;
+  const bool known = record.function != kNone;
+  const std::string_view owner =
+      known ? std::string_view(
+                  functionRecords_[static_cast<std::size_t>(record.function)].definition->name)
+            : "another function";
+  const std::string_view quote = known ? "'" : "";
   warn(WarningKind::OuterVariable, name,
-       quoted(record.name) + " belongs to " + owner +
-           ", whose frame is not this function's: here its offset names a slot of this "
-           "function's own frame; pass the value as a parameter instead");
+       joined({"'", record.name, "' belongs to ", quote, owner, quote,
+               ", whose frame is not this function's: here its offset names a slot of this "
+               "function's own frame; pass the value as a parameter instead"}));
   return true;
 }
 
@@ -274,8 +280,14 @@ void WarningFinder::readVariable(const Definition& variable, const SourceLocatio
   if (record == nullptr || usedOutside(*record, name)) return;
   record->read = true;
   if (record->local && !record->assigned) {
-    const std::vector<int>& loops = functions_.back().loops;
-    record->unassignedReads.push_back({name, loops.empty() ? kNone : loops.front()});
+    const int read = static_cast<int>(reads_.size());
+    reads_.push_back({name, outermostLoop()});
+    if (record->lastUnassigned == kNone) {
+      record->firstUnassigned = read;
+    } else {
+      reads_[static_cast<std::size_t>(record->lastUnassigned)].next = read;
+    }
+    record->lastUnassigned = read;
   }
 }
 
@@ -287,11 +299,18 @@ void WarningFinder::wroteVariable(const Definition& variable, const SourceLocati
   VariableRecord* record = variableOf(variable);
   if (record == nullptr || usedOutside(*record, name)) return;
   if (!record->local) return;
-  const std::vector<int>& loops = functions_.back().loops;
-  if (!loops.empty()) {
-    std::erase_if(record->unassignedReads, [&loops](const VariableRecord::UnassignedRead& read) {
-      return read.loop == loops.front();
-    });
+  if (const int loop = outermostLoop(); loop != kNone) {
+    int* link = &record->firstUnassigned;
+    record->lastUnassigned = kNone;
+    while (*link != kNone) {
+      UnassignedRead& read = reads_[static_cast<std::size_t>(*link)];
+      if (read.loop == loop) {
+        *link = read.next;
+      } else {
+        record->lastUnassigned = *link;
+        link = &read.next;
+      }
+    }
   }
   record->assigned = true;
 }
@@ -311,14 +330,14 @@ void WarningFinder::beganStatement(std::string_view keyword, const SourceLocatio
            "move it before that statement");
     }
   }
-  if (keyword == kw::kSwitch && !functions_.empty() && !functions_.back().loops.empty()) {
+  if (keyword == kw::kSwitch && outermostLoop() != kNone) {
     warn(WarningKind::SwitchInLoop, first,
          "the value of a $SWITCH inside a $WHILE stays on the stack on every pass; put the "
          "$SWITCH in a function of its own and call that, as its $RETURN drops the value");
   }
   if (keyword == kw::kWhile && !functions_.empty()) {
     statement.loop = loops_++;
-    functions_.back().loops.push_back(statement.loop);
+    openLoops_.push_back(statement.loop);
   }
   statements_.push_back(std::move(statement));
 }
@@ -331,15 +350,13 @@ void WarningFinder::endedStatement(const SourceLocation& semicolon, uint32_t) {
     warnings_[static_cast<std::size_t>(statement.unreachable)].fix =
         Fix{statement.first, semicolon, {}};
   }
-  if (statement.loop != kNone && !functions_.empty() && !functions_.back().loops.empty()) {
-    functions_.back().loops.pop_back();
-  }
+  if (statement.loop != kNone && outermostLoop() != kNone) openLoops_.pop_back();
   if (statement.keyword == kw::kFunc || blocks_.empty()) return;
   OpenBlock& block = blocks_.back();
   block.empty = false;
-  block.lastLeaves = leavesBlock(statement.keyword) ||
-                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
   block.afterJump = leavesBlock(statement.keyword);
+  block.lastLeaves = block.afterJump ||
+                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
 }
 
 void WarningFinder::openedBlock(const SourceLocation&, uint32_t) {
@@ -379,11 +396,12 @@ void WarningFinder::labelled(std::string_view keyword, const SourceLocation& whe
       (value->kind != ValueKind::Literal && value->kind != ValueKind::Number)) {
     return;
   }
-  if (!block.caseValues.insert(value->text).second) {
+  if (!block.caseValues.insert(value->text).second &&
+      settings_.enabled(WarningKind::DuplicateCase)) {
     warn(WarningKind::DuplicateCase, value->span.first,
-         "this $CASE has the value " + quoted(value->text, '"') +
-             " of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
-             "change its value");
+         joined({"this $CASE has the value \"", value->text,
+                 "\" of an earlier $CASE of the same $SWITCH, so it never matches; remove it, or "
+                 "change its value"}));
   }
 }
 
@@ -398,20 +416,25 @@ void WarningFinder::appliedOperator(int token, const SourceLocation& where, cons
     checkNumericOperand(right, op->text);
     return;
   }
-  if ((left != nullptr && isNumeric(*left)) || isNumeric(right)) {
-    const std::string numeric = std::string(op->text) + "#";
+  if (((left != nullptr && isNumeric(*left)) || isNumeric(right)) &&
+      settings_.enabled(WarningKind::StringCompare)) {
     warn(WarningKind::StringCompare, where,
-         quoted(op->text) + " compares texts, not numbers: as texts, \"9\" is greater than " +
-             "\"10\"; write " + quoted(numeric) + " to compare numbers",
-         Fix{where, where, numeric});
+         joined({"'", op->text,
+                 "' compares texts, not numbers: as texts, \"9\" is greater than \"10\"; "
+                 "write '",
+                 op->text, "#' to compare numbers"}),
+         Fix{where, where, joined({op->text, "#"})});
   }
 }
 
 void WarningFinder::checkNumericOperand(const Value& operand, std::string_view operatorText) {
-  if (operand.kind != ValueKind::Literal || isNumberText(operand.text)) return;
+  if (operand.kind != ValueKind::Literal || isNumberText(operand.text) ||
+      !settings_.enabled(WarningKind::NumericText)) {
+    return;
+  }
   warn(WarningKind::NumericText, operand.span.first,
-       quoted(operand.text, '"') + " is not a number, but " + quoted(operatorText) +
-           " takes numbers; write a number such as \"0\", or use a text operator");
+       joined({"\"", operand.text, "\" is not a number, but '", operatorText,
+               "' takes numbers; write a number such as \"0\", or use a text operator"}));
 }
 
 void WarningFinder::calledFunction(const Definition& function, const SourceLocation&,

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "compiler/recorder.h"
+#include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/settings.h"
 #include "warnings/state_keys.h"
@@ -85,18 +85,25 @@ class WarningFinder : public Recorder {
     bool local;
     bool read = false;
     bool assigned = false;
-    // A local's reads that no assignment ends before, with the outermost loop
-    // around each; an assignment in that loop clears them.
-    struct UnassignedRead {
-      SourceLocation name;
-      int loop;
-    };
-    std::vector<UnassignedRead> unassignedReads;
+    // A local's reads that no assignment ends before, a list in reads_.
+    int firstUnassigned = kNone;
+    int lastUnassigned = kNone;
   };
+  // A read of a local that no assignment ends before, with the outermost loop
+  // around it; an assignment in that loop clears it.
+  struct UnassignedRead {
+    SourceLocation name;
+    int loop;
+    int next = kNone;  // the variable's next such read
+  };
+  // The loops, variables and reads of the bodies open stand on one stack each,
+  // a body's above those of the bodies around it, so that none needs memory of
+  // its own: a body holds those from these indexes on.
   struct OpenFunction {
     int record;
-    std::vector<int> loops;  // the $WHILE statements open in this body, outermost first
-    std::vector<int> variables;
+    std::size_t loops;  // the $WHILE statements open in it, outermost first
+    std::size_t variables;
+    std::size_t reads;
   };
   struct OpenStatement {
     std::string_view keyword;
@@ -122,20 +129,32 @@ class WarningFinder : public Recorder {
   void warn(WarningKind kind, const SourceLocation& at, std::string message,
             std::optional<Fix> fix = std::nullopt);
   int currentFunction() const { return functions_.empty() ? kNone : functions_.back().record; }
+  // The outermost $WHILE open in the current body, or kNone.
+  int outermostLoop() const {
+    return functions_.empty() || openLoops_.size() == functions_.back().loops
+               ? kNone
+               : openLoops_[functions_.back().loops];
+  }
   VariableRecord* variableOf(const Definition& variable);
   // A variable named where it is not its function's: reports it, true.
-  bool usedOutside(const VariableRecord& record, const SourceLocation& name);
+  bool usedOutside(const VariableRecord& record, const SourceLocation& name) {
+    return record.function != currentFunction() && reportOutside(record, name);
+  }
+  bool reportOutside(const VariableRecord& record, const SourceLocation& name);
   void checkNumericOperand(const Value& operand, std::string_view operatorText);
   void closeFunction(const OpenFunction& open);
 
   const WarningSettings& settings_;
   std::vector<Warning> warnings_;
   std::vector<FunctionRecord> functionRecords_;
-  std::unordered_map<const Definition*, int> functionIndex_;
+  DefinitionIndex functionIndex_;
   std::vector<VariableRecord> variables_;
-  std::unordered_map<const Definition*, int> variableIndex_;
+  DefinitionIndex variableIndex_;
   std::vector<Parameter> declaringParameters_;  // of the declaration being read
   std::vector<OpenFunction> functions_;
+  std::vector<int> openLoops_;
+  std::vector<int> openVariables_;
+  std::vector<UnassignedRead> reads_;
   std::vector<OpenStatement> statements_;
   std::vector<OpenBlock> blocks_;
   bool bodyBlockNext_ = false;

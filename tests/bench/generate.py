@@ -3,6 +3,7 @@
 
     tests/bench/generate.py 16 /tmp/bench16          # /tmp/bench16.varno and /tmp/bench16.lua
     tests/bench/generate.py --million /tmp/million   # /tmp/million.varno
+    tests/bench/generate.py --broken 200000 /tmp/broken   # /tmp/broken.varno
 
 The first form writes a VARNO script of about the given number of megabytes
 (10^6 bytes) and the same program as a Lua 5.4 chunk, statement for statement
@@ -17,7 +18,9 @@ with the source. The two texts stay within 5% of each other in size; the
 generator prints the ratio and fails when it drifts further.
 
 The second form writes a million small public functions, one a line, for a
-figure of the memory that the compiler needs per definition.
+figure of the memory that the compiler needs per definition. The third writes
+COUNT functions of which every other one is broken, for the time that `varno
+check` takes to report every error of a source.
 
 The output depends only on the size and the seed: the generator has its own
 random number generator, so every Python version writes the same bytes.
@@ -675,6 +678,36 @@ def million_functions(count):
         yield '$PUBLIC $FUNC f%d() { $SAY("x"); } f%d;\n' % (i, i)
 
 
+# The broken functions of the checking benchmark, each with one error of a kind
+# that varno explains: a misspelled parameter, a system function in the wrong
+# case, a misspelled earlier function, a ";" missing at a line end, "=" for
+# "==", a string left open and a parameter of the wrong type. Every other one is
+# sound and calls the function before it, which failed and still defines its
+# name.
+BROKEN_BODIES = [
+    '  $SAY(nmae + "!");',
+    '  $say(name);',
+    '  f%(previous)dx(name);',
+    '  $SAY(name)\n  $SAY("again");',
+    '  $IF (name = "x") {\n    $SAY(name);\n  }',
+    '  $SAY("open);',
+    '  $InvokeSpellOnTarget(name, "spell");',
+]
+
+
+def broken_functions(count):
+    for i in range(1, count + 1):
+        if i % 2 == 0:
+            body = '  f%d("x");' % (i - 1)
+        else:
+            body = BROKEN_BODIES[(i // 2) % len(BROKEN_BODIES)] % {"previous": max(i - 2, 1)}
+        yield '$FUNC f%d(name) {\n%s\n} f%d;\n' % (i, body, i)
+
+
+def write_broken(stem, count):
+    return write_lines(stem, broken_functions(count))
+
+
 def write_pair(megabytes, stem, seed):
     """Writes stem.varno and stem.lua; returns their sizes."""
     text = Generator(seed).write(int(megabytes * MEGABYTE))
@@ -685,13 +718,18 @@ def write_pair(megabytes, stem, seed):
     return text.varno_size, text.lua_size
 
 
-def write_million(stem, count=1000000):
+def write_lines(stem, lines):
+    """Writes stem.varno; returns its size."""
     size = 0
     with open(stem + ".varno", "w", encoding="ascii", newline="\n") as out:
-        for line in million_functions(count):
+        for line in lines:
             out.write(line)
             size += len(line)
     return size
+
+
+def write_million(stem, count=1000000):
+    return write_lines(stem, million_functions(count))
 
 
 def main():
@@ -702,7 +740,13 @@ def main():
     parser.add_argument("--seed", type=int, default=DEFAULT_SEED)
     parser.add_argument("--million", action="store_true",
                         help="write a million small public functions instead")
+    parser.add_argument("--broken", type=int, metavar="COUNT",
+                        help="write COUNT functions, every other one broken, instead")
     args = parser.parse_args()
+    if args.broken:
+        size = write_broken(args.stem, args.broken)
+        print("%s.varno: %d bytes" % (args.stem, size))
+        return 0
     if args.million:
         size = write_million(args.stem)
         print("%s.varno: %d bytes" % (args.stem, size))

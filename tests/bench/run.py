@@ -8,13 +8,18 @@
 For each size, generate.py writes a VARNO source and its Lua twin. One session
 then runs, interleaved, SolvaneCompile without and with a listing (into a
 temporary directory), `luac5.4 -p` and `luac5.4 -o /dev/null` on the twin, and
-`cat` of the source as the floor, all pinned to one CPU. A first round warms the
+`cat` of the source as the floor, and `varno check` with its default warnings and
+with none (-w), all pinned to one CPU. A first round warms the
 page cache and measures the peak resident memory of every command with GNU
 `time -v`; the timed rounds after it give the medians. The report shows MB/s,
 the ratios of the compiler's time and memory to luac's and cat's, the scaling
-exponent log(t2/t1)/log(s2/s1) between sizes, and the sha256 of every module and
+exponent log(t2/t1)/log(s2/s1) between sizes, what the warnings add to
+`varno check`, and the sha256 of every module and
 listing, so that a change of a single byte shows. A million small public
-functions are compiled too, for the memory that a definition costs.
+functions are compiled too, for the memory that a definition costs; and
+`varno check --max-errors 0` reports every error of sources of 100,000 and
+200,000 broken functions (between as many sound ones), whose exponent shows
+that the time grows with the source and not with its errors squared.
 
 With --compare, the checksums are checked against those of an earlier report,
 and the exit status is 1 when a module or listing differs.
@@ -44,6 +49,10 @@ LISTING = "SolvaneCompile + listing"
 LUAC_PARSE = "luac5.4 -p"
 LUAC = "luac5.4 -o /dev/null"
 CAT = "cat"
+CHECK_BROKEN = "varno check --max-errors 0"
+BROKEN_COUNTS = (100000, 200000)
+CHECK = "varno check"
+CHECK_QUIET = "varno check -w"
 
 
 def parse_arguments():
@@ -56,12 +65,18 @@ def parse_arguments():
                         help="timed runs of each command, after the warm-up (default: 5)")
     parser.add_argument("--no-million", dest="million", action="store_false",
                         help="leave out the source of a million small functions")
+    parser.add_argument("--varno", default=os.path.join(REPOSITORY, "build", "varno"),
+                        help="path of varno, for the sources of broken functions "
+                        "(default: build/varno)")
+    parser.add_argument("--no-broken", dest="broken", action="store_false",
+                        help="leave out the sources of broken functions")
     parser.add_argument("--seed", type=int, default=generate.DEFAULT_SEED,
                         help="seed of the generator (default: %d)" % generate.DEFAULT_SEED)
     parser.add_argument("--sources", help="directory that keeps the generated sources between "
                         "sessions (default: a temporary one)")
     parser.add_argument("--cpu", type=int, help="CPU to pin to (default: the last one allowed)")
     parser.add_argument("--luac", default="luac5.4", help="the Lua compiler (default: luac5.4)")
+    parser.add_argument("--varno", help="path of varno (default: beside the compiler)")
     parser.add_argument("--compare", metavar="REPORT",
                         help="check the checksums against those of an earlier report")
     args = parser.parse_args()
@@ -69,8 +84,14 @@ def parse_arguments():
     if args.runs < 1 or not args.sizes:
         parser.error("give at least one size and one run")
     args.compiler = os.path.abspath(args.compiler)
+    args.varno = os.path.abspath(args.varno or os.path.join(os.path.dirname(args.compiler), "varno"))
+    if not os.access(args.varno, os.X_OK):
+        parser.error("no varno at %s (build it, or give --varno)" % args.varno)
     if not os.access(args.compiler, os.X_OK):
         parser.error("no compiler at %s (build it, or give --compiler)" % args.compiler)
+    args.varno = os.path.abspath(args.varno)
+    if args.broken and not os.access(args.varno, os.X_OK):
+        parser.error("no varno at %s (build it, give --varno, or --no-broken)" % args.varno)
     return args
 
 
@@ -157,15 +178,33 @@ def make_sources(args, directory):
     return sources, million
 
 
+def make_broken_sources(args, directory):
+    broken = []
+    for count in BROKEN_COUNTS if args.broken else ():
+        stem = os.path.join(directory, "broken-%d" % count)
+        if not os.path.exists(stem + ".varno"):
+            print("generating %d broken functions" % count, file=sys.stderr)
+            generate.write_broken(stem, 2 * count)
+        broken.append(Source("%dk" % (count // 1000), stem + ".varno"))
+    return broken
+
+
+def check_commands(source, args):
+    """varno check exits with 1 for a source with errors, as these have."""
+    return [Command(CHECK_BROKEN, [args.varno, "check", "--max-errors", "0", source.varno],
+                    source.varno_size, expected_status=1)]
+
+
 # -- running ----------------------------------------------------------------------
 
 
 class Command:
     """One command on one source, with its measurements."""
 
-    def __init__(self, name, argv, input_size, outputs=()):
+    def __init__(self, name, argv, input_size, outputs=(), expected_status=0):
         self.name = name
         self.argv = argv
+        self.expected_status = expected_status
         self.input_size = input_size
         self.outputs = list(outputs)
         self.wall = []
@@ -192,6 +231,11 @@ def commands_for(source, args, scratch):
             Command(LUAC, [luac, "-o", "/dev/null", source.lua], source.lua_size),
         ]
     commands.append(Command(CAT, [shutil.which("cat"), source.varno], source.varno_size))
+    if source.lua:
+        commands += [
+            Command(CHECK, [args.varno, "check", source.varno], source.varno_size),
+            Command(CHECK_QUIET, [args.varno, "check", "-w", source.varno], source.varno_size),
+        ]
     return commands
 
 
@@ -244,7 +288,7 @@ def measure_memory(command, scratch):
     errors = os.path.join(scratch, "stderr.txt")
     clear_outputs(command)
     _, _, code = spawn([GNU_TIME, "-v", "-o", report] + command.argv, errors)
-    if code != 0:
+    if code != command.expected_status:
         fail(command, errors, code)
     with open(report) as text:
         found = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text.read())
@@ -256,7 +300,7 @@ def time_once(command, scratch):
     errors = os.path.join(scratch, "stderr.txt")
     clear_outputs(command)
     wall, cpu, code = spawn(command.argv, errors)
-    if code != 0:
+    if code != command.expected_status:
         fail(command, errors, code)
     command.wall.append(wall)
     command.cpu.append(cpu)
@@ -307,6 +351,17 @@ def print_times_heading():
                                           "peak RSS MB"))
 
 
+def print_broken(broken, broken_groups):
+    print()
+    print("Every error of broken functions, one a function between as many sound ones")
+    print_times_heading()
+    for source, commands in zip(broken, broken_groups):
+        print_times(source.name, commands)
+    if len(broken) == 2:
+        print("exponent  %-26s %9.2f" % (CHECK_BROKEN, exponent(broken_groups[0][0],
+                                                         broken_groups[1][0])))
+
+
 def print_report(args, pinned, sources, groups, million, million_commands, started_load):
     print("SolvaneCompile benchmark: %d timed runs of each command after a warm-up run that "
           "measures the memory; medians" % args.runs)
@@ -342,6 +397,14 @@ def print_report(args, pinned, sources, groups, million, million_commands, start
             c[LISTING].median_wall() / c[CAT].median_wall(),
             c[COMPILE].peak_rss / c[LUAC].peak_rss,
             c[LISTING].peak_rss / c[LUAC].peak_rss))
+    print()
+    print("What the warnings add to varno check: time with the default warnings over time with -w")
+    print("%-8s  %12s %12s" % ("size", "wall", "cpu"))
+    for source, commands in zip(sources, groups):
+        c = by_name(commands)
+        print("%-8s  %12.3f %12.3f" % (
+            source.name, c[CHECK].median_wall() / c[CHECK_QUIET].median_wall(),
+            statistics.median(c[CHECK].cpu) / statistics.median(c[CHECK_QUIET].cpu)))
     print_exponents(sources, groups)
     if million:
         print()
@@ -445,8 +508,13 @@ def main():
         million_commands = []
         if million:
             million_commands = commands_for(million, args, scratch)
-        run_session(groups + ([million_commands] if million else []), args.runs, scratch)
+        broken = make_broken_sources(args, directory)
+        broken_groups = [check_commands(source, args) for source in broken]
+        run_session(groups + ([million_commands] if million else []) + broken_groups, args.runs,
+                    scratch)
         print_report(args, pinned, sources, groups, million, million_commands, started_load)
+        if broken:
+            print_broken(broken, broken_groups)
         if args.compare:
             lines = checksum_lines(sources, groups, million, million_commands)
             return 0 if compare(args.compare, lines) else 1

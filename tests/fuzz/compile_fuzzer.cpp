@@ -85,7 +85,7 @@ void writeListing(solvane::Compilation& tools) {
 std::unordered_map<uint32_t, std::string_view> functionStarts(const solvane::Dictionary& root) {
   std::unordered_map<uint32_t, std::string_view> starts;
   solvane::forEachScope(root, [&starts](const solvane::Dictionary& scope, std::string_view) {
-    for (const solvane::Definition* entry = scope.definitions.head; entry != nullptr;
+    for (const solvane::Definition* entry = scope.definitions().head; entry != nullptr;
          entry = entry->next) {
       if (entry->isFunction && !entry->isSystem && !entry->isPrototype) {
         check(starts.emplace(static_cast<uint32_t>(entry->value), entry->name).second,

@@ -411,11 +411,18 @@ describe('the VS Code package', () => {
     assert.ok(manifest.activationEvents.includes('onLanguage:varno'));
   });
 
-  test('starts the client that it depends on, with the setting for the server', () => {
-    assert.ok(existsSync(path.join(vscodeDir, manifest.main)), manifest.main);
-    assert.ok(manifest.dependencies['vscode-languageclient']);
+  test('starts the client that it bundles, with the setting for the server', () => {
+    // The package runs the bundle that esbuild makes of extension.js and the
+    // client library before vsce packs it.
+    assert.equal(manifest.main, './dist/extension.js');
+    assert.match(manifest.scripts.bundle, /^esbuild extension\.js --bundle --outfile=dist\/extension\.js /);
+    assert.match(manifest.scripts['vscode:prepublish'], /npm run bundle/);
+    assert.ok(manifest.devDependencies['vscode-languageclient']);
+    assert.equal(manifest.dependencies, undefined);
+    assert.equal(manifest.repository, undefined);
+    assert.ok(existsSync(path.join(vscodeDir, manifest.icon)), manifest.icon);
     assert.equal(manifest.contributes.configuration.properties['varno.server.path'].default, 'varno');
-    const client = read(path.join(vscodeDir, manifest.main));
+    const client = read(path.join(vscodeDir, 'extension.js'));
     assert.match(client, /require\('vscode-languageclient\/node'\)/);
     assert.match(client, /getConfiguration\('varno'\)\.get\('server\.path'\)/);
     assert.match(client, /args: \['lsp'\]/);

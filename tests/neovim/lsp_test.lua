@@ -4,7 +4,7 @@
 -- counts as one), the error gone once the line is fixed, the signature of $SAY
 -- on hover, and a call of a nested function taking the cursor to its $FUNC line.
 --
---   VARNO=build/varno EDITORS=editors/vim SCRIPT=/tmp/library.varno \
+--   VARNO=build/varno PACKAGES=<folder with pack/varno/start/varno> SCRIPT=/tmp/library.varno \
 --     nvim --headless -u NONE -i NONE -n -c 'luafile tests/neovim/lsp_test.lua'
 
 local failures = {}
@@ -22,8 +22,17 @@ local function wait_for(what, condition)
 end
 
 local function run()
-  vim.opt.runtimepath:prepend(os.getenv('EDITORS'))
+  -- Loaded as a package, the way plugin managers and package folders load it.
+  vim.opt.packpath:prepend(os.getenv('PACKAGES'))
+  vim.cmd('packloadall')
   vim.cmd('filetype on')
+  local help = vim.api.nvim_get_runtime_file('doc/varno.txt', false)[1]
+  check(help ~= nil, 'the package has no doc/varno.txt')
+  if help then
+    vim.cmd('helptags ' .. vim.fn.fnameescape(vim.fn.fnamemodify(help, ':h')))
+  end
+  check(pcall(vim.cmd, 'help varno-lsp'), 'the help has no tag varno-lsp')
+  vim.cmd('only')
   require('varno.lsp').setup({ cmd = { os.getenv('VARNO'), 'lsp' } })
 
   vim.cmd('edit ' .. vim.fn.fnameescape(os.getenv('SCRIPT')))

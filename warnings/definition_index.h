@@ -1,0 +1,68 @@
+// The finder's records of the compilation's definitions, by their addresses:
+// an open-addressing table, as nearly every name that a source resolves is
+// looked up in one, and a node per entry would cost an allocation each.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace solvane {
+struct Definition;
+}
+
+namespace solvane::warnings {
+
+class DefinitionIndex {
+ public:
+  static constexpr int kNone = -1;
+
+  // The record of `definition`, or kNone.
+  int find(const Definition* definition) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t slot = first(definition);; slot = (slot + 1) & mask()) {
+      if (slots_[slot].definition == definition) return slots_[slot].record;
+      if (slots_[slot].definition == nullptr) return kNone;
+    }
+  }
+
+  // Sets the record of `definition`, over any it had.
+  void set(const Definition* definition, int record) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    std::size_t slot = first(definition);
+    while (slots_[slot].definition != nullptr && slots_[slot].definition != definition) {
+      slot = (slot + 1) & mask();
+    }
+    if (slots_[slot].definition == nullptr) ++count_;
+    slots_[slot] = {definition, record};
+  }
+
+ private:
+  struct Slot {
+    const Definition* definition = nullptr;
+    int record = kNone;
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  // Fibonacci hashing: the top bits of the product, as the addresses' low bits
+  // are alike.
+  std::size_t first(const Definition* definition) const {
+    const uint64_t product = reinterpret_cast<uintptr_t>(definition) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(product >> (64 - std::countr_zero(slots_.size())));
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? kFirstSize : old.size() * 2, Slot{});
+    count_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.definition != nullptr) set(slot.definition, slot.record);
+    }
+  }
+
+  static constexpr std::size_t kFirstSize = 1024;
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  std::size_t count_ = 0;
+};
+
+}  // namespace solvane::warnings
