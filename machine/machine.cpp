@@ -120,20 +120,18 @@ Machine::Machine(const Program& program, Host& host, uint64_t maxSteps, Observer
     cover(row.subOp);
     operations_[row.subOp] = row.operation;
   }
-  constants_.reserve(program.constants.size());
-  for (const Value& constant : program.constants) constants_.push_back(constant.canonical());
-  signatureCounts_.assign(constants_.size(), kUnread);
+  constantBlocks_.resize((program.constants.size() >> kBlockBits) + 1);
 }
 
 std::optional<uint64_t> Machine::calleeCount(uint32_t address) {
   if (address >= program_.words.size()) return std::nullopt;
   const uint32_t word = program_.words[address];
-  if (opcodeOf(word) != kFetchConstant || operandOf(word) >= constants_.size()) {
+  if (opcodeOf(word) != kFetchConstant || operandOf(word) >= program_.constants.size()) {
     return std::nullopt;
   }
-  uint64_t& count = signatureCounts_[operandOf(word)];
+  uint64_t& count = constant(operandOf(word)).signatureCount;
   if (count == kUnread) {
-    count = signatureCount(program_.constants[operandOf(word)].text()).value_or(kNoSignature);
+    count = signatureCount(program_.constants[operandOf(word)]).value_or(kNoSignature);
   }
   if (count == kNoSignature) return std::nullopt;
   return count;
@@ -337,8 +335,8 @@ bool Machine::operate(uint32_t subOp) {
       pc = operand;
       return true;
     case kFetchConstant:
-      if (operand >= constants_.size()) return fail(faults::kNoConstant);
-      if (!push(constants_[operand])) return false;
+      if (operand >= program_.constants.size()) return fail(faults::kNoConstant);
+      if (!push(constant(operand).value)) return false;
       ++pc;
       return true;
     case kJumpFalse: {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -139,15 +140,36 @@ class Machine {
   Observer observer_;
   std::vector<Operation> operations_;                   // by sub-op
   std::vector<const SystemFunction*> systemFunctions_;  // by sub-op
-  // The program's constants, each a bare number where its text is one's
-  // canonical form.
-  std::vector<Value> constants_;
-  // Each constant's count as a signature, found at the first call through it:
-  // a signature may be megabytes long, and a loop of calls would read it each
-  // time. kUnread until then, kNoSignature when it has none.
+  // A constant as the machine uses it, made at its first use: its value, a
+  // bare number where its text is one's canonical form, and its count as a
+  // signature, kUnread until a call reads it (a signature may be megabytes
+  // long, and a loop of calls would read it each time), kNoSignature when it
+  // has none.
   static constexpr uint64_t kUnread = UINT64_MAX;
   static constexpr uint64_t kNoSignature = UINT64_MAX - 1;
-  std::vector<uint64_t> signatureCounts_;
+  struct Constant {
+    Value value;
+    uint64_t signatureCount = kUnread;
+    bool made = false;
+  };
+  // The constants in blocks, each allocated when one of its constants is first
+  // used, so that the memory follows what a run touches, not the count that a
+  // module claims.
+  static constexpr unsigned kBlockBits = 8;
+  static constexpr uint32_t kBlockMask = (uint32_t{1} << kBlockBits) - 1;
+  Constant& constant(uint32_t index) {
+    std::unique_ptr<Constant[]>& block = constantBlocks_[index >> kBlockBits];
+    if (block == nullptr) [[unlikely]] {
+      block = std::make_unique<Constant[]>(std::size_t{1} << kBlockBits);
+    }
+    Constant& slot = block[index & kBlockMask];
+    if (!slot.made) [[unlikely]] {
+      slot.value = Value(std::string(program_.constants[index])).canonical();
+      slot.made = true;
+    }
+    return slot;
+  }
+  std::vector<std::unique_ptr<Constant[]>> constantBlocks_;
 
   std::vector<Value> stack_;
   uint64_t heldBytes_ = 0;  // the bytes of the stack's texts

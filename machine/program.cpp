@@ -25,7 +25,7 @@ std::optional<uint64_t> parameterCount(const Program& program, uint32_t address)
   if (opcodeOf(word) != kFetchConstant || operandOf(word) >= program.constants.size()) {
     return std::nullopt;
   }
-  return signatureCount(program.constants[operandOf(word)].text());
+  return signatureCount(program.constants[operandOf(word)]);
 }
 
 std::optional<uint64_t> signatureCount(std::string_view text) {

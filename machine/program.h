@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/value.h"
+#include "machine/constants.h"
 
 namespace solvane::machine {
 
@@ -19,7 +19,7 @@ struct Program {
   };
 
   std::vector<uint32_t> words;
-  std::vector<Value> constants;
+  Constants constants;
   // In the order of the module's entry table; a name finds the first of its
   // functions.
   std::vector<Function> functions;

@@ -94,7 +94,7 @@ std::vector<std::string> transcript(std::vector<uint32_t> words,
   Program program;
   program.words.push_back(kHeader);
   program.words.insert(program.words.end(), words.begin(), words.end());
-  for (const std::string& text : constants) program.constants.emplace_back(text);
+  program.constants = constants;
   const StateFunctions functions;
   std::vector<std::string> lines;
   EventWriter events(EventFormat::kTranscript,
@@ -408,7 +408,7 @@ TEST(MachineLimits, DeepRecursionStopsAtTheCallLimit) {
   const StateFunctions functions;
   Program program;
   program.words = {kHeader, fetchConstant(1), operate(kPreCallOp), call(1)};
-  program.constants = {Value(""), Value("f(0)")};
+  program.constants = std::vector<std::string>{"", "f(0)"};
   InputLines input(std::vector<std::string>{});
   Host host(functions, {}, input, {});
   Machine machine(program, host, 1'000'000);
@@ -422,7 +422,7 @@ TEST(MachineLimits, TheStackHoldsAMillionValues) {
   const StateFunctions functions;
   Program program;
   program.words = {kHeader, fetchConstant(1), operate(kPreCallOp), jump(2)};
-  program.constants = {Value(""), Value("f(0)")};
+  program.constants = std::vector<std::string>{"", "f(0)"};
   InputLines input(std::vector<std::string>{});
   Host host(functions, {}, input, {});
   Machine machine(program, host, 10'000'000);
@@ -466,6 +466,39 @@ TEST(MachineLimits, ALongSignatureIsReadOnceForAllItsCalls) {
       ret(0, 0)};
   EXPECT_EQ(transcript(words, {"", "f(0)", signature, "0", "2000", "1"}, withSteps(1'000'000)),
             (Lines{"return \"2000\""}));
+}
+
+TEST(MachineLimits, ConstantsAreFoundWhereverTheyLieAmongMany) {
+  // The signature is the last of 100,000 constants; the others are fetched
+  // from either side of a boundary of 256, one of them twice.
+  std::vector<std::string> constants;
+  for (int index = 0; index < 100'000; ++index) {
+    constants.push_back(std::string("c").append(std::to_string(index)));
+  }
+  constants[0] = "";
+  constants.back() = "f(0)";
+  Program program;
+  program.words = {kHeader,
+                   fetchConstant(99'999),
+                   fetchConstant(70'000),
+                   fetchConstant(256),
+                   operate(kJoin),
+                   fetchConstant(255),
+                   operate(kJoin),
+                   fetchConstant(70'000),
+                   operate(kJoin),
+                   store(0),
+                   ret(0, 0)};
+  program.constants = std::move(constants);
+  const StateFunctions functions;
+  InputLines input(std::vector<std::string>{});
+  Host host(functions, {}, input, {});
+  Machine machine(program, host);
+  const Outcome outcome = machine.run(1, {});
+  EXPECT_EQ(outcome.fault, "");
+  EXPECT_TRUE(outcome.returned);
+  EXPECT_EQ(outcome.result, "c70000c256c255c70000");
+  EXPECT_EQ(outcome.steps, 10u);
 }
 
 // --- The host ----------------------------------------------------------------

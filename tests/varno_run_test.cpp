@@ -2,6 +2,7 @@
 // their usage errors with nothing on standard output, and their statuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -240,6 +241,50 @@ TEST_F(VarnoRun, TranscriptTestsRunModulesByTheirEntryPoints) {
       run.out.find(hidden + ": error: '" + at("greeter.mod") + "' has no entry point 'count'"),
       std::string::npos)
       << run.out;
+}
+
+// The little-endian u32 at `offset` of a module's bytes.
+uint32_t wordAt(const std::string& bytes, std::size_t offset) {
+  uint32_t word = 0;
+  for (std::size_t i = 4; i-- > 0;) word = word << 8 | static_cast<uint8_t>(bytes[offset + i]);
+  return word;
+}
+
+void putWord(std::string& bytes, std::size_t offset, uint32_t word) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(word >> (8 * i));
+}
+
+// A run holds what it touches of a module's constants, not a value for each:
+// four million constants that it never fetches fit in a few megabytes.
+TEST_F(VarnoRun, ConstantsThatARunNeverFetchesCostLittleMemory) {
+#ifdef SOLVANE_SANITIZED
+  GTEST_SKIP() << "a memory limit cannot work under the sanitizers";
+#endif
+  const std::string module = at("tiny.mod");
+  write("tiny.varno", "$PUBLIC $FUNC f() { $SAY(\"hi\"); } f;\n");
+  ASSERT_EQ(varno({"build", at("tiny.varno"), "-o", module}).status, 0);
+  std::ifstream in(module, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The constant count follows the code words; each of the compiler's few
+  // constants here has a length of one byte before its text.
+  const std::size_t countAt = 4 + 4 * std::size_t{wordAt(bytes, 0)};
+  const uint32_t count = wordAt(bytes, countAt);
+  std::size_t end = countAt + 4;
+  for (uint32_t i = 0; i < count; ++i) end += 1 + static_cast<uint8_t>(bytes[end]);
+  constexpr uint32_t kExtra = 4'000'000;
+  std::string extra;
+  for (uint32_t i = 0; i < kExtra; ++i)
+    extra +=
+        "\x01"
+        "a";
+  bytes.insert(end, extra);
+  putWord(bytes, countAt, count + kExtra);
+  const std::string large = write("large.mod", bytes);
+
+  const ProcessResult run =
+      runProcess(SOLVANE_VARNO_PATH, {"run", large, "f", "--trace"}, {.addressSpace = 64 << 20});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "$SAY(\"hi\") = \"\"\nreturn \"\"\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "varno/load_program.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "compiler/compilation.h"
@@ -16,7 +17,9 @@ namespace {
 
 bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
                 std::string& error) {
-  Compilation compilation;
+  // The program's constants stay in the pool, kept with the compilation.
+  auto held = std::make_shared<Compilation>();
+  Compilation& compilation = *held;
   loaded.statements = std::make_unique<machine::StatementMap>();
   compilation.parser.setRecorder(loaded.statements.get());
   if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
@@ -27,9 +30,6 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
   }
   machine::Program& program = loaded.program;
   program.words.assign(compilation.code.words, compilation.code.words + compilation.code.count);
-  for (uint32_t index = 0; index < compilation.pool.count(); ++index) {
-    program.constants.emplace_back(std::string(compilation.pool.text(index)));
-  }
   // Every function with code, public or not, in the order of the entry table.
   forEachScope(*compilation.compiler.root,
                [&program](const Dictionary& scope, std::string_view prefix) {
@@ -40,14 +40,27 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
                                                 static_cast<uint32_t>(entry->value)});
                  }
                });
+  const ConstantPool& pool = compilation.pool;
+  program.constants = machine::Constants(
+      pool.count(), [&pool](std::size_t index) { return pool.text(static_cast<uint32_t>(index)); },
+      std::move(held));
   loaded.fromSource = true;
   return true;
 }
 
-bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& loaded,
-                std::string& error) {
-  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+// A module read in place, whose bytes it keeps alive for the texts that view them.
+struct HeldModule {
+  std::string bytes;
   Module module;
+};
+
+bool loadModule(std::string_view path, std::string bytes, LoadedProgram& loaded,
+                std::string& error) {
+  auto held = std::make_shared<HeldModule>();
+  held->bytes = std::move(bytes);
+  const std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(held->bytes.data()),
+                                      held->bytes.size());
+  Module& module = held->module;
   ReadError failure;
   if (!readModule(view, module, failure)) {
     error = "varno: error: damaged module file " + std::string(path) + ": " + failure.section +
@@ -57,12 +70,13 @@ bool loadModule(std::string_view path, const std::string& bytes, LoadedProgram& 
   }
   machine::Program& program = loaded.program;
   program.words = std::move(module.words);
-  for (std::size_t index = 0; index < module.constants.size(); ++index) {
-    program.constants.emplace_back(std::string(module.constants[index]));
-  }
   for (const EntryPoint entry : module.entryPoints) {
     program.functions.push_back({std::string(entry.name), entry.address});
   }
+  const ConstantTable& constants = module.constants;
+  program.constants = machine::Constants(
+      constants.size(), [&constants](std::size_t index) { return constants[index]; },
+      std::move(held));
   return true;
 }
 
@@ -76,14 +90,14 @@ bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, st
     error = "varno: error: cannot read '" + std::string(path) + "': " + reason + "\n";
     return false;
   }
-  return loadProgramBytes(path, bytes, isSource, loaded, error);
+  return loadProgramBytes(path, std::move(bytes), isSource, loaded, error);
 }
 
-bool loadProgramBytes(std::string_view path, const std::string& bytes, bool isSource,
+bool loadProgramBytes(std::string_view path, std::string bytes, bool isSource,
                       LoadedProgram& loaded, std::string& error) {
   loaded = {};
   if (isSource) return loadSource(path, bytes, loaded, error);
-  return loadModule(path, bytes, loaded, error);
+  return loadModule(path, std::move(bytes), loaded, error);
 }
 
 const machine::Program::Function* findRunnable(const LoadedProgram& loaded, std::string_view path,

@@ -26,8 +26,9 @@ struct LoadedProgram {
 // it, or why a module cannot be read) when there is nothing to run.
 bool loadProgram(std::string_view path, bool isSource, LoadedProgram& loaded, std::string& error);
 
-// The same for the bytes of a file that has been read, reported as `path`.
-bool loadProgramBytes(std::string_view path, const std::string& bytes, bool isSource,
+// The same for the bytes of a file that has been read, reported as `path`; a
+// module's program keeps them.
+bool loadProgramBytes(std::string_view path, std::string bytes, bool isSource,
                       LoadedProgram& loaded, std::string& error);
 
 // The function `name` of the program loaded from `path`, if it takes
