@@ -25,6 +25,7 @@ Constant ConstantPool::addConstant(std::string_view text) {
   // Room for the new text is made before the index changes, so that a failure
   // to make it leaves the pool as it was.
   if (texts_.size() == texts_.capacity()) texts_.reserve(2 * texts_.size());
+  if (indexOfText_.full()) growIndex();
   auto [slot, found] = indexOfText_.insert(hash, matching(text));
   if (found) return {static_cast<int32_t>(slot), texts_[slot]};
   CountedText stored;
@@ -56,6 +57,16 @@ void ConstantPool::expectSourceBytes(uint64_t bytes) {
       std::min({bytes / kSourceBytesPerConstant, kMostConstantsExpected, uint64_t{maxConstants}});
   indexOfText_.reserve(constants);
   texts_.reserve(constants);
+}
+
+// The constants are placed in the order of their indexes, so that their texts
+// are read from first to last rather than in the order of the old slots.
+void ConstantPool::growIndex() {
+  OpenHashTable<Slots> grown{Slots{&texts_}};
+  grown.reserve(count());
+  for (uint32_t index = 1; index < count(); ++index)
+    grown.insert(hashText(texts_[index]), [](uint32_t) { return false; }).first = index;
+  indexOfText_ = std::move(grown);
 }
 
 }  // namespace solvane

@@ -60,7 +60,8 @@ class ConstantPool {
 
  private:
   // A slot of the index is a constant's number; its text is hashed again only
-  // when the index grows, which is rare once it is sized for the source.
+  // when the index grows, which is rare once it is sized for the source, and then
+  // by growIndex.
   struct Slots {
     using Slot = uint32_t;
     const std::vector<CountedText>* texts;
@@ -68,6 +69,8 @@ class ConstantPool {
     static constexpr std::size_t kMaxLoadPercent = 75;
   };
 
+  // Places every constant but slot 0's again, in an index of twice the slots.
+  void growIndex();
   auto matching(std::string_view text) const {
     return [this, text](uint32_t index) {
       const CountedText stored = texts_[index];

@@ -146,6 +146,9 @@ class OpenHashTable {
     growTo(capacity);
   }
 
+  // Whether the next new entry makes the table grow, for an owner that would
+  // rather build the larger table itself.
+  bool full() const { return used_ >= limit_; }
   std::size_t size() const { return used_; }
   std::size_t capacity() const { return control_.size(); }
 

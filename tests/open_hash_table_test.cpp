@@ -26,9 +26,12 @@ TEST(OpenHashTable, FindsEveryEntryThroughCollisionsAndGrowth) {
   EXPECT_EQ(table.find(3, [](uint32_t) { return true; }), nullptr);
   for (uint32_t number = 1; number <= 3000; ++number) {
     auto same = [number](uint32_t slot) { return slot == number; };
+    const bool full = table.full();
+    const std::size_t capacity = table.capacity();
     auto [slot, found] = table.insert(NumberSlots::hash(number), same);
     ASSERT_FALSE(found) << number;
     slot = number;
+    ASSERT_EQ(table.capacity() != capacity, full) << number;  // full foretells each growth
     ASSERT_LE(table.size() * 100, table.capacity() * NumberSlots::kMaxLoadPercent);
     ASSERT_LT(table.size(), table.capacity());
   }
