@@ -8,13 +8,14 @@ namespace solvane::machine {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Keys in the order written, as a transcript reads best.
+using OrderedJson = nlohmann::ordered_json;
 
 constexpr std::string_view kNot = "$NOT";
 
 // Bytes that are not UTF-8 become U+FFFD, as in every JSON that varno prints.
-std::string dumped(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string dumped(const OrderedJson& json) {
+  return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 std::string quotedList(const std::string_view name, std::span<const std::string> texts) {
@@ -54,7 +55,7 @@ std::string quotedText(std::string_view text) {
 void EventWriter::call(const SystemCall& call) {
   if (call.name == kNot) return;
   if (format_ == EventFormat::kJson) {
-    Json args = Json::array();
+    OrderedJson args = OrderedJson::array();
     for (const Value& arg : call.args) args.push_back(std::string(arg.text()));
     line_(dumped({{"call", call.name}, {"args", std::move(args)}, {"result", call.result}}));
     return;
@@ -66,7 +67,7 @@ void EventWriter::call(const SystemCall& call) {
 
 void EventWriter::end(const Outcome& outcome) {
   if (format_ == EventFormat::kJson) {
-    Json json;
+    OrderedJson json;
     if (outcome.returned) {
       json["return"] = outcome.result;
     } else {
@@ -86,9 +87,9 @@ void EventWriter::end(const Outcome& outcome) {
 
 void EventWriter::state(const std::vector<StateEntry>& entries) {
   if (format_ == EventFormat::kJson) {
-    Json list = Json::array();
+    OrderedJson list = OrderedJson::array();
     for (const StateEntry& entry : entries) {
-      Json row = Json::array({entry.getter});
+      OrderedJson row = OrderedJson::array({entry.getter});
       for (const std::string& key : entry.keys) row.push_back(key);
       row.push_back(entry.value);
       list.push_back(std::move(row));

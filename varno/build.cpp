@@ -28,10 +28,10 @@ namespace solvane::varno {
 
 namespace {
 
-constexpr std::string_view kCommand = "build";
+constexpr std::string_view kBuildCommand = "build";
 constexpr std::string_view kSourceExtension = ".varno";
 
-constexpr char kHelp[] =
+constexpr char kBuildHelp[] =
     "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain[=compiler]]\n"
     "                   [--max-errors N] [--format=text|json|sarif] [-W...] [-w]\n"
     "\n"
@@ -119,12 +119,12 @@ std::optional<int> parseArguments(std::span<char*> args, BuildRequest& request) 
     }
     return takeWarningFlag(args, index, request.warnings, problem);
   };
-  if (const std::optional<int> status = readCommandLine(args, kCommand, withWarningFlags(kHelp),
-                                                        request.report, {operand, option})) {
+  if (const std::optional<int> status = readCommandLine(
+          args, kBuildCommand, withWarningFlags(kBuildHelp), request.report, {operand, option})) {
     return status;
   }
-  if (!request.source) return usageError(kCommand, "no source file given");
-  if (!request.module) return usageError(kCommand, "no module file given: -o MODULE");
+  if (!request.source) return usageError(kBuildCommand, "no source file given");
+  if (!request.module) return usageError(kBuildCommand, "no module file given: -o MODULE");
   return std::nullopt;
 }
 

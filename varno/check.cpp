@@ -18,9 +18,9 @@ namespace solvane::varno {
 
 namespace {
 
-constexpr std::string_view kCommand = "check";
+constexpr std::string_view kCheckCommand = "check";
 
-constexpr char kHelp[] =
+constexpr char kCheckHelp[] =
     "Usage: varno check [--chain[=compiler]] [--max-errors N]\n"
     "                   [--format=text|json|sarif] [-W...] [-w] FILE...\n"
     "\n"
@@ -101,11 +101,11 @@ int runCheck(std::span<char*> args) {
                                     std::string& problem) {
     return takeWarningFlag(args, index, settings, problem);
   };
-  if (const auto status =
-          readCommandLine(args, kCommand, withWarningFlags(kHelp), options, {takeFile, takeFlag})) {
+  if (const auto status = readCommandLine(args, kCheckCommand, withWarningFlags(kCheckHelp),
+                                          options, {takeFile, takeFlag})) {
     return *status;
   }
-  if (files.empty()) return usageError(kCommand, "no source file given");
+  if (files.empty()) return usageError(kCheckCommand, "no source file given");
 
   bool allCompiled = true;
   std::vector<CheckedSource> checked;

@@ -18,9 +18,9 @@ namespace solvane::varno {
 
 namespace {
 
-constexpr std::string_view kCommand = "functions";
+constexpr std::string_view kFunctionsCommand = "functions";
 
-constexpr char kHelp[] =
+constexpr char kFunctionsHelp[] =
     "Usage: varno functions [NAME...] [--json | --markdown]\n"
     "\n"
     "Lists the system functions that a script can call: the name, the number of\n"
@@ -232,24 +232,25 @@ int runFunctions(std::span<char*> args) {
   std::vector<std::string_view> names;
   for (const std::string_view arg : args) {
     if (arg == "--help") {
-      std::printf("%s", kHelp);
+      std::printf("%s", kFunctionsHelp);
       return finishOutput();
     }
     if (arg == "--version") return printVersion();
     if (arg == "--json" || arg == "--markdown") {
       const Format chosen = arg == "--json" ? Format::kJson : Format::kMarkdown;
       if (format != Format::kTable && format != chosen) {
-        return usageError(kCommand, "--json and --markdown exclude each other");
+        return usageError(kFunctionsCommand, "--json and --markdown exclude each other");
       }
       format = chosen;
     } else if (arg.size() > 1 && arg.starts_with('-')) {
-      return usageError(kCommand, "unknown option '" + std::string(arg) + "'");
+      return usageError(kFunctionsCommand, "unknown option '" + std::string(arg) + "'");
     } else {
       names.push_back(arg);
     }
   }
   if (format == Format::kMarkdown) {
-    if (!names.empty()) return usageError(kCommand, "--markdown prints the whole catalogue");
+    if (!names.empty())
+      return usageError(kFunctionsCommand, "--markdown prints the whole catalogue");
     printMarkdown();
     return finishOutput();
   }

@@ -23,9 +23,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::string_view kCommand = "keys";
+constexpr std::string_view kKeysCommand = "keys";
 
-constexpr char kHelp[] =
+constexpr char kKeysHelp[] =
     "Usage: varno keys FILE... [--json]\n"
     "\n"
     "Compiles each FILE ('-' reads standard input) and lists every state key that\n"
@@ -122,10 +122,11 @@ int runKeys(std::span<char*> args) {
     json = true;
     return true;
   };
-  if (const auto status = readCommandLine(args, kCommand, kHelp, options, {takeFile, takeOption})) {
+  if (const auto status =
+          readCommandLine(args, kKeysCommand, kKeysHelp, options, {takeFile, takeOption})) {
     return *status;
   }
-  if (files.empty()) return usageError(kCommand, "no source file given");
+  if (files.empty()) return usageError(kKeysCommand, "no source file given");
 
   bool allCompiled = true;
   KeyTable keys;

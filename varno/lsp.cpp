@@ -15,9 +15,9 @@ namespace solvane::varno {
 
 namespace {
 
-constexpr std::string_view kCommand = "lsp";
+constexpr std::string_view kLspCommand = "lsp";
 
-constexpr char kHelp[] =
+constexpr char kLspHelp[] =
     "Usage: varno lsp\n"
     "\n"
     "Runs the VARNO language server, which editors start for VARNO scripts. It\n"
@@ -40,12 +40,12 @@ constexpr char kHelp[] =
 int runLsp(std::span<char*> args) {
   for (const std::string_view arg : args) {
     if (arg == "--help") {
-      std::fputs(kHelp, stdout);
+      std::fputs(kLspHelp, stdout);
       return finishOutput();
     }
     if (arg == "--version") return printVersion();
     if (arg == "--stdio") continue;
-    return usageError(kCommand, "unexpected argument '" + std::string(arg) + "'");
+    return usageError(kLspCommand, "unexpected argument '" + std::string(arg) + "'");
   }
   // Standard output carries the protocol alone: anything else that would be
   // printed there goes to standard error instead.

@@ -24,10 +24,10 @@ namespace solvane::varno {
 
 namespace {
 
-constexpr std::string_view kCommand = "run";
+constexpr std::string_view kRunCommand = "run";
 constexpr std::string_view kPrompt = "> ";
 
-constexpr char kHelp[] =
+constexpr char kRunHelp[] =
     "Usage: varno run FILE FUNCTION [ARG...] [--world WORLD] [--input INPUT]\n"
     "                 [--max-steps N] [--trace | --format=json]\n"
     "\n"
@@ -103,7 +103,7 @@ std::optional<int> parseArguments(std::span<char*> args, RunRequest& request) {
     if (arg == "--") {
       operandsOnly = true;
     } else if (arg == "--help") {
-      std::fputs(kHelp, stdout);
+      std::fputs(kRunHelp, stdout);
       return finishOutput();
     } else if (arg == "--version") {
       return printVersion();
@@ -112,23 +112,23 @@ std::optional<int> parseArguments(std::span<char*> args, RunRequest& request) {
     } else if (arg == "--format=json" || arg == "--format=text") {
       request.form = arg == "--format=json" ? Form::kJson : Form::kText;
     } else if (const auto world = optionValue(args, index, "--world")) {
-      if (world->empty()) return usageError(kCommand, "--world needs the world file");
+      if (world->empty()) return usageError(kRunCommand, "--world needs the world file");
       request.world = world;
     } else if (const auto input = optionValue(args, index, "--input")) {
-      if (input->empty()) return usageError(kCommand, "--input needs the input file");
+      if (input->empty()) return usageError(kRunCommand, "--input needs the input file");
       request.input = input;
     } else if (const auto steps = optionValue(args, index, "--max-steps")) {
       const auto [end, error] =
           std::from_chars(steps->data(), steps->data() + steps->size(), request.maxSteps);
       if (steps->empty() || error != std::errc() || end != steps->data() + steps->size()) {
-        return usageError(kCommand, "--max-steps needs a whole number of steps");
+        return usageError(kRunCommand, "--max-steps needs a whole number of steps");
       }
     } else {
-      return usageError(kCommand, "unknown option '" + std::string(arg) + "'");
+      return usageError(kRunCommand, "unknown option '" + std::string(arg) + "'");
     }
   }
-  if (request.operands.empty()) return usageError(kCommand, "no file given");
-  if (request.operands.size() == 1) return usageError(kCommand, "no function given");
+  if (request.operands.empty()) return usageError(kRunCommand, "no file given");
+  if (request.operands.size() == 1) return usageError(kRunCommand, "no function given");
   return std::nullopt;
 }
 
@@ -184,7 +184,7 @@ int runRun(std::span<char*> args) {
     if (!machine::parseWorld(json, functions, world, error)) {
       std::string message = "world file '" + std::string(*request.world);
       message += "': " + error.place;
-      return usageError(kCommand, message += ": " + error.problem);
+      return usageError(kRunCommand, message += ": " + error.problem);
     }
   }
 
@@ -197,7 +197,7 @@ int runRun(std::span<char*> args) {
   std::string problem;
   const machine::Program::Function* function =
       findRunnable(loaded, file, functionName, runArgs.size(), problem);
-  if (function == nullptr) return usageError(kCommand, problem);
+  if (function == nullptr) return usageError(kRunCommand, problem);
 
   std::FILE* inputFile = stdin;
   if (request.input) {

@@ -26,10 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kCommand = "test";
+constexpr std::string_view kTestCommand = "test";
 constexpr std::string_view kTestExtension = ".vtest";
 
-constexpr char kHelp[] =
+constexpr char kTestHelp[] =
     "Usage: varno test [PATH...] [--update]\n"
     "\n"
     "Runs every transcript test (a file NAME.vtest) at or below each PATH, by\n"
@@ -158,18 +158,19 @@ int runTest(std::span<char*> args) {
     } else if (arg == "--update") {
       update = true;
     } else if (arg == "--help") {
-      std::fputs(kHelp, stdout);
+      std::fputs(kTestHelp, stdout);
       return finishOutput();
     } else if (arg == "--version") {
       return printVersion();
     } else {
-      return usageError(kCommand, "unknown option '" + std::string(arg) + "'");
+      return usageError(kTestCommand, "unknown option '" + std::string(arg) + "'");
     }
   }
   if (paths.empty()) paths.emplace_back(".");
   std::vector<std::string> tests;
   for (const std::string& path : paths) {
-    if (!collectTests(path, tests)) return usageError(kCommand, "no such file or folder: " + path);
+    if (!collectTests(path, tests))
+      return usageError(kTestCommand, "no such file or folder: " + path);
   }
 
   const machine::StateFunctions functions;
