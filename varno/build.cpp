@@ -29,7 +29,6 @@ namespace solvane::varno {
 namespace {
 
 constexpr std::string_view kBuildCommand = "build";
-constexpr std::string_view kSourceExtension = ".varno";
 
 constexpr char kBuildHelp[] =
     "Usage: varno build FILE -o MODULE [--listing LISTING] [--chain[=compiler]]\n"
@@ -78,24 +77,6 @@ int fail(const std::string& message) {
 
 std::string cannotWrite(std::string_view path, const std::string& reason) {
   return "cannot write " + inQuotes(path) + ": " + reason;
-}
-
-// The value of "-o VALUE", "-oVALUE", "--listing VALUE" or "--listing=VALUE"
-// at args[index], which moves to the value's argument; nothing when args[index]
-// is not `option`, and an empty value when the value is missing.
-std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& index,
-                                            std::string_view option) {
-  const std::string_view arg = args[index];
-  if (arg == option) {
-    if (index + 1 == args.size()) return std::string_view();
-    return std::string_view(args[++index]);
-  }
-  if (!arg.starts_with(option) || arg.size() == option.size()) return std::nullopt;
-  const std::string_view rest = arg.substr(option.size());
-  // A short option takes its value attached, a long one after "=".
-  if (!option.starts_with("--")) return rest;
-  if (rest.starts_with('=')) return rest.substr(1);
-  return std::nullopt;
 }
 
 // Reads the arguments into `request`; a status to end with for --help,

@@ -48,4 +48,19 @@ std::string inQuotes(std::string_view text) {
   return quoted += '\'';
 }
 
+std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& index,
+                                            std::string_view option) {
+  const std::string_view arg = args[index];
+  if (arg == option) {
+    if (index + 1 == args.size()) return std::string_view();
+    return std::string_view(args[++index]);
+  }
+  if (!arg.starts_with(option) || arg.size() == option.size()) return std::nullopt;
+  const std::string_view rest = arg.substr(option.size());
+  // A short option takes its value attached, a long one after "=".
+  if (!option.starts_with("--")) return rest;
+  if (rest.starts_with('=')) return rest.substr(1);
+  return std::nullopt;
+}
+
 }  // namespace solvane::varno

@@ -3,6 +3,7 @@
 // exit status: 0 for success, 1 when the work failed, 2 for a usage error.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,5 +45,15 @@ int usageError(std::string_view command, std::string_view message);
 
 // A file or a name in single quotes, as the messages of the commands show it.
 std::string inQuotes(std::string_view text);
+
+// The file name ending of a VARNO source.
+inline constexpr std::string_view kSourceExtension = ".varno";
+
+// The value of an option at args[index]: "-o VALUE" or "-oVALUE" for a short
+// one, "--name VALUE" or "--name=VALUE" for a long one. The index moves to the
+// value's argument; nothing when args[index] is not `option`, and an empty value
+// when the value is missing.
+std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& index,
+                                            std::string_view option);
 
 }  // namespace solvane::varno

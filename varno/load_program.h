@@ -12,8 +12,6 @@
 
 namespace solvane::varno {
 
-inline constexpr std::string_view kSourceExtension = ".varno";
-
 struct LoadedProgram {
   machine::Program program;
   bool fromSource = false;

@@ -77,19 +77,6 @@ struct RunRequest {
   Form form = Form::kText;
 };
 
-// The value of "--NAME VALUE" or "--NAME=VALUE" at args[index], which moves to
-// the value's argument; nothing when args[index] is not the option, an empty
-// value when it is missing.
-std::optional<std::string_view> optionValue(std::span<char*> args, std::size_t& index,
-                                            std::string_view option) {
-  const std::string_view arg = args[index];
-  if (arg == option) return index + 1 == args.size() ? "" : std::string_view(args[++index]);
-  if (arg.starts_with(option) && arg.substr(option.size()).starts_with('=')) {
-    return arg.substr(option.size() + 1);
-  }
-  return std::nullopt;
-}
-
 // Reads the options wherever they stand; every other argument is an operand, as
 // is every argument after "--", so that an ARG such as "-5" needs no quoting.
 std::optional<int> parseArguments(std::span<char*> args, RunRequest& request) {
