@@ -65,9 +65,6 @@ def parse_arguments():
                         help="timed runs of each command, after the warm-up (default: 5)")
     parser.add_argument("--no-million", dest="million", action="store_false",
                         help="leave out the source of a million small functions")
-    parser.add_argument("--varno", default=os.path.join(REPOSITORY, "build", "varno"),
-                        help="path of varno, for the sources of broken functions "
-                        "(default: build/varno)")
     parser.add_argument("--no-broken", dest="broken", action="store_false",
                         help="leave out the sources of broken functions")
     parser.add_argument("--seed", type=int, default=generate.DEFAULT_SEED,
@@ -76,7 +73,8 @@ def parse_arguments():
                         "sessions (default: a temporary one)")
     parser.add_argument("--cpu", type=int, help="CPU to pin to (default: the last one allowed)")
     parser.add_argument("--luac", default="luac5.4", help="the Lua compiler (default: luac5.4)")
-    parser.add_argument("--varno", help="path of varno (default: beside the compiler)")
+    parser.add_argument("--varno", help="path of varno, for its checks with and without "
+                        "warnings and the sources of broken functions (default: beside the compiler)")
     parser.add_argument("--compare", metavar="REPORT",
                         help="check the checksums against those of an earlier report")
     args = parser.parse_args()
@@ -89,9 +87,6 @@ def parse_arguments():
         parser.error("no varno at %s (build it, or give --varno)" % args.varno)
     if not os.access(args.compiler, os.X_OK):
         parser.error("no compiler at %s (build it, or give --compiler)" % args.compiler)
-    args.varno = os.path.abspath(args.varno)
-    if args.broken and not os.access(args.varno, os.X_OK):
-        parser.error("no varno at %s (build it, give --varno, or --no-broken)" % args.varno)
     return args
 
 
