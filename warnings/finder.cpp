@@ -74,10 +74,6 @@ bool isNumeric(const Value& value) {
   return value.kind == ValueKind::Number || value.kind == ValueKind::NumericResult;
 }
 
-bool leavesBlock(std::string_view keyword) {
-  return keyword == kw::kReturn || keyword == kw::kBreak || keyword == kw::kContinue;
-}
-
 // A message from its parts, built in one allocation: a source may have a
 // million warnings.
 std::string joined(std::initializer_list<std::string_view> parts) {
@@ -325,11 +321,33 @@ void WarningFinder::wroteVariable(const Definition& variable, const SourceLocati
 
 // Statements and blocks.
 
+WarningFinder::StatementKind WarningFinder::kindOf(std::string_view keyword) {
+  if (keyword.size() < 3) return StatementKind::Other;
+  const auto is = [keyword](std::string_view known) { return keyword == known; };
+  switch (keyword[1]) {
+    case 'F':
+      return is(kw::kFunc) ? StatementKind::Func : StatementKind::Other;
+    case 'W':
+      return is(kw::kWhile) ? StatementKind::While : StatementKind::Other;
+    case 'S':
+      return is(kw::kSwitch) ? StatementKind::Switch : StatementKind::Other;
+    case 'I':
+      return is(kw::kIf) ? StatementKind::If : StatementKind::Other;
+    case 'R':
+    case 'B':
+    case 'C':
+      return is(kw::kReturn) || is(kw::kBreak) || is(kw::kContinue) ? StatementKind::Leaves
+                                                                    : StatementKind::Other;
+    default:
+      return StatementKind::Other;
+  }
+}
+
 void WarningFinder::beganStatement(std::string_view keyword, const SourceLocation& first,
                                    uint32_t) {
-  OpenStatement statement{keyword, first};
+  OpenStatement statement{first, kindOf(keyword)};
   // A nested function is no statement that runs here.
-  if (keyword != kw::kFunc && !blocks_.empty() && blocks_.back().afterJump) {
+  if (statement.kind != StatementKind::Func && !blocks_.empty() && blocks_.back().afterJump) {
     blocks_.back().afterJump = false;
     if (settings_.enabled(WarningKind::Unreachable)) {
       statement.unreachable = static_cast<int>(warnings_.size());
@@ -338,46 +356,47 @@ void WarningFinder::beganStatement(std::string_view keyword, const SourceLocatio
            "move it before that statement");
     }
   }
-  if (keyword == kw::kSwitch && outermostLoop() != kNone) {
+  if (statement.kind == StatementKind::Switch && outermostLoop() != kNone) {
     warn(WarningKind::SwitchInLoop, first,
          "the value of a $SWITCH inside a $WHILE stays on the stack on every pass; put the "
          "$SWITCH in a function of its own and call that, as its $RETURN drops the value");
   }
-  if (keyword == kw::kWhile && !functions_.empty()) {
+  if (statement.kind == StatementKind::While && !functions_.empty()) {
     statement.loop = loops_++;
     openLoops_.push_back(statement.loop);
   }
-  statements_.push_back(std::move(statement));
+  statements_.push_back(statement);
 }
 
 void WarningFinder::endedStatement(const SourceLocation& semicolon, uint32_t) {
   if (statements_.empty()) return;
-  const OpenStatement statement = std::move(statements_.back());
+  const OpenStatement statement = statements_.back();
   statements_.pop_back();
   if (statement.unreachable != kNone) {
     warnings_[static_cast<std::size_t>(statement.unreachable)].fix =
         Fix{statement.first, semicolon, {}};
   }
   if (statement.loop != kNone && outermostLoop() != kNone) openLoops_.pop_back();
-  if (statement.keyword == kw::kFunc || blocks_.empty()) return;
+  if (statement.kind == StatementKind::Func || blocks_.empty()) return;
   OpenBlock& block = blocks_.back();
   block.empty = false;
-  block.afterJump = leavesBlock(statement.keyword);
-  block.lastLeaves = block.afterJump ||
-                     (statement.keyword == kw::kIf && statement.blocks == 2 && statement.blocksEnd);
+  block.afterJump = statement.kind == StatementKind::Leaves;
+  block.lastLeaves = block.afterJump || (statement.kind == StatementKind::If &&
+                                         statement.blocks == 2 && statement.blocksEnd);
 }
 
 void WarningFinder::openedBlock(const SourceLocation&, uint32_t) {
   const bool body = std::exchange(bodyBlockNext_, false);
   OpenBlock block;
   block.statement = body || statements_.empty() ? kNone : static_cast<int>(statements_.size()) - 1;
-  blocks_.push_back(std::move(block));
+  blocks_.push_back(block);
 }
 
 void WarningFinder::closedBlock(const SourceLocation&, uint32_t) {
   if (blocks_.empty()) return;
-  const OpenBlock block = std::move(blocks_.back());
+  const OpenBlock block = blocks_.back();
   blocks_.pop_back();
+  if (block.caseValues != kNone) caseValues_.pop_back();
   if (block.statement == kNone || block.statement != static_cast<int>(statements_.size()) - 1) {
     return;
   }
@@ -404,7 +423,11 @@ void WarningFinder::labelled(std::string_view keyword, const SourceLocation& whe
       (value->kind != ValueKind::Literal && value->kind != ValueKind::Number)) {
     return;
   }
-  if (!block.caseValues.insert(value->text).second &&
+  if (block.caseValues == kNone) {
+    block.caseValues = static_cast<int>(caseValues_.size());
+    caseValues_.emplace_back();
+  }
+  if (!caseValues_[static_cast<std::size_t>(block.caseValues)].insert(value->text).second &&
       settings_.enabled(WarningKind::DuplicateCase)) {
     warn(WarningKind::DuplicateCase, value->span.first,
          joined({"this $CASE has the value \"", value->text,

@@ -108,9 +108,13 @@ class WarningFinder : public Recorder {
     std::size_t variables;
     std::size_t reads;
   };
+  // What the warnings tell apart of a statement's keyword, found once as it
+  // begins rather than compared as a text at each question.
+  enum class StatementKind : uint8_t { Other, Func, While, Switch, If, Leaves };
+  static StatementKind kindOf(std::string_view keyword);
   struct OpenStatement {
-    std::string_view keyword;
     SourceLocation first;
+    StatementKind kind;
     int blocks = 0;
     bool blocksEnd = true;  // each of its blocks ends by leaving it
     int loop = kNone;
@@ -122,7 +126,7 @@ class WarningFinder : public Recorder {
     bool lastLeaves = false;  // its last statement leaves it
     bool afterJump = false;   // a $RETURN, $BREAK or $CONTINUE came last
     bool labelSeen = false;
-    std::unordered_set<std::string_view> caseValues;  // texts that the constant pool keeps
+    int caseValues = kNone;  // its set in caseValues_, once it has a $CASE label
   };
   struct Parameter {
     std::string_view name;
@@ -160,6 +164,9 @@ class WarningFinder : public Recorder {
   std::vector<UnassignedRead> reads_;
   std::vector<OpenStatement> statements_;
   std::vector<OpenBlock> blocks_;
+  // The values of the $CASE labels of the open blocks that have them, innermost
+  // last; the texts are the constant pool's.
+  std::vector<std::unordered_set<std::string_view>> caseValues_;
   bool bodyBlockNext_ = false;
   int loops_ = 0;  // serials of the $WHILE statements
   std::vector<KeyUse> keyUses_;
