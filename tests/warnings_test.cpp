@@ -15,6 +15,7 @@
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
 #include "program/symbol_table.h"
+#include "warnings/closed_variables.h"
 #include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/finder.h"
@@ -467,6 +468,40 @@ TEST(DefinitionIndex, ErasedEntriesLeaveTheOthersFound) {
   for (int i = 0; i < kCount; ++i) {
     const int expected = i % 3 == 0 ? -i - 2 : i % 2 == 0 ? i : DefinitionIndex::kNone;
     ASSERT_EQ(index.find(keys[i]), expected) << i;
+  }
+}
+
+// The ended functions' variables are found whether they were asked for after
+// each function, once at the end, or between; a variable told again is found
+// with its later function.
+TEST(ClosedVariables, EachIsFoundWithItsLatestFunction) {
+  constexpr int kCount = 5000;
+  const auto pool = std::make_unique<Definition[]>(kCount);
+  std::vector<int> order(kCount);
+  for (int i = 0; i < kCount; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(11));
+  for (const int askEvery : {1, 7, 1000, kCount}) {
+    ClosedVariables closed;
+    std::vector<int> latest(kCount, ClosedVariables::kNone);
+    const auto add = [&](int i, int function) {
+      closed.add(&pool[i], function);
+      latest[i] = function;
+    };
+    for (int n = 0; n < kCount; ++n) {
+      add(order[n], order[n]);
+      // Every tenth is told again later, with another function.
+      if (n >= 100 && n % 10 == 0) add(order[n - 100], -order[n - 100] - 2);
+      if (n % askEvery == 0) {
+        for (const int asked : {order[n], order[n / 2], order[n / 3]}) {
+          ASSERT_EQ(closed.find(&pool[asked]), latest[asked]) << askEvery << " " << n;
+        }
+      }
+    }
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(closed.find(&pool[i]), latest[i]) << askEvery << " " << i;
+    }
+    const Definition stranger;
+    EXPECT_EQ(closed.find(&stranger), ClosedVariables::kNone);
   }
 }
 

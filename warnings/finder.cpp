@@ -181,7 +181,7 @@ void WarningFinder::endedFunction(const Definition& function, const SourceLocati
   closeFunction(open);
   for (std::size_t v = open.variables; v < variables_.size(); ++v) {
     variableIndex_.erase(variables_[v].definition);
-    closedVariables_.set(variables_[v].definition, variables_[v].function);
+    closedVariables_.add(variables_[v].definition, variables_[v].function);
   }
   openLoops_.resize(open.loops);
   variables_.resize(open.variables);
@@ -232,7 +232,7 @@ void WarningFinder::resolvedQualifiedName(const Definition& definition, std::str
     around = functionRecords_[static_cast<std::size_t>(found)].parent;
   } else if (const int variable = variableIndex_.find(&definition); variable != kNone) {
     around = variables_[static_cast<std::size_t>(variable)].function;
-  } else {
+  } else if (definition.isFrameVariable) {
     around = closedVariables_.find(&definition);
   }
   std::string_view qualifiers = written.substr(0, written.rfind(kQualifierSeparator));
@@ -259,7 +259,9 @@ WarningFinder::VariableRecord* WarningFinder::variableUsedAt(const Definition& v
     VariableRecord& record = variables_[static_cast<std::size_t>(found)];
     if (record.function == currentFunction()) return &record;
     reportOutside(variable, record.function, name);
-  } else if (const int function = closedVariables_.find(&variable); function != kNone) {
+  } else if (const int function =
+                 variable.isFrameVariable ? closedVariables_.find(&variable) : kNone;
+             function != kNone) {
     reportOutside(variable, function, name);
   }
   return nullptr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/recorder.h"
+#include "warnings/closed_variables.h"
 #include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/settings.h"
@@ -155,9 +156,7 @@ class WarningFinder : public Recorder {
   DefinitionIndex functionIndex_;
   std::vector<VariableRecord> variables_;  // of the functions open
   DefinitionIndex variableIndex_;
-  // The function of each variable of a function that has ended, which only a
-  // qualified name such as "g@x" still reaches.
-  DefinitionIndex closedVariables_;
+  ClosedVariables closedVariables_;
   std::vector<Parameter> declaringParameters_;  // of the declaration being read
   std::vector<OpenFunction> functions_;
   std::vector<int> openLoops_;
