@@ -42,8 +42,10 @@ NameCollector::NameCollector() {
 void NameCollector::declaredFunction(const FunctionDeclaration& declaration) {
   const Definition& function = declaration.function;
   scopes_.add(function.name);
-  functions_[&function] = {declaration.name, std::nullopt};
-  lastDeclared_[std::string(function.name)] = &function;
+  const int places = static_cast<int>(places_.size());
+  places_.push_back({declaration.name, std::nullopt});
+  functions_.set(&function, places);
+  lastDeclared_[std::string_view(function.name)] = places;
   push(Kind::kFunction, function.name, declaration.name);
   scopes_.openScope();
 }
@@ -71,9 +73,9 @@ void NameCollector::endedFunction(const Definition& function, const SourceLocati
 
 // A call opens at its function's name and ends once its arguments are compiled.
 void NameCollector::resolvedName(const Definition& definition, const SourceLocation& name) {
-  if (const auto function = functions_.find(&definition);
-      function != functions_.end() && !function->second.firstCall) {
-    function->second.firstCall = name;
+  if (const int places = functions_.find(&definition); places != DefinitionIndex::kNone) {
+    std::optional<SourceLocation>& firstCall = places_[static_cast<std::size_t>(places)].firstCall;
+    if (!firstCall) firstCall = name;
   }
   if (definition.isFunction) push(Kind::kCall, definition.name, name);
 }
@@ -154,9 +156,9 @@ void NameCollector::leaveDeclaration() {
 }
 
 std::optional<NameCollector::FunctionPlaces> NameCollector::placesOf(std::string_view name) const {
-  const auto last = lastDeclared_.find(std::string(name));
+  const auto last = lastDeclared_.find(name);
   if (last == lastDeclared_.end()) return std::nullopt;
-  return functions_.at(last->second);
+  return places_[static_cast<std::size_t>(last->second)];
 }
 
 }  // namespace solvane::diagnosis

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/definition_index.h"
 #include "compiler/recorder.h"
 #include "diagnosis/error.h"
 #include "diagnosis/suggestions.h"
@@ -65,8 +66,12 @@ class NameCollector final : public Recorder {
 
   NameScopes scopes_;
   std::vector<Construct> open_;
-  std::unordered_map<const Definition*, FunctionPlaces> functions_;
-  std::unordered_map<std::string, const Definition*> lastDeclared_;
+  // The places of each function declared, found by its definition and, for the
+  // one declared last under each name, by the name, which the compilation's
+  // name table holds for as long as it lives.
+  std::vector<FunctionPlaces> places_;
+  DefinitionIndex functions_;
+  std::unordered_map<std::string_view, int> lastDeclared_;
 };
 
 }  // namespace solvane::diagnosis

@@ -89,24 +89,28 @@ uint64_t NameScopes::keyOf(unsigned char letter, std::size_t length) {
   return (static_cast<uint64_t>(length) << 8) | letter;
 }
 
-void NameScopes::add(std::string_view name) {
-  if (name.empty()) return;
-  std::string fold = foldedText(name);
-  const uint64_t present = bytesPresent(fold);
-  Entry entry{std::string(name),
-              std::move(fold),
-              present,
-              static_cast<uint32_t>(scopeStarts_.size()),
-              {},
-              0};
+NameScopes::Keys NameScopes::keysOf(std::string_view name) {
+  Keys keys{{}, 0};
   for (const char letter : significant(name)) {
     const uint64_t key = keyOf(folded(letter), name.size());
-    if (entry.keyCount == 1 && entry.keys[0] == key) continue;
-    entry.keys[entry.keyCount++] = key;
+    if (keys.count == 1 && keys.keys[0] == key) continue;
+    keys.keys[keys.count++] = key;
   }
+  return keys;
+}
+
+void NameScopes::add(std::string_view name) {
+  if (name.empty()) return;
+  const std::size_t start = text_.size();
+  text_ += name;
+  for (const char c : name) text_ += static_cast<char>(folded(c));
+  const Entry entry{start, static_cast<uint32_t>(name.size()),
+                    static_cast<uint32_t>(scopeStarts_.size()),
+                    bytesPresent(std::string_view(text_).substr(start + name.size()))};
   const auto index = static_cast<uint32_t>(entries_.size());
-  for (uint8_t k = 0; k < entry.keyCount; ++k) buckets_[entry.keys[k]].push_back(index);
-  entries_.push_back(std::move(entry));
+  const Keys keys = keysOf(name);
+  for (uint8_t k = 0; k < keys.count; ++k) buckets_[keys.keys[k]].push_back(index);
+  entries_.push_back(entry);
 }
 
 void NameScopes::openScope() {
@@ -120,13 +124,16 @@ std::vector<std::string> NameScopes::closeScope() {
   const std::size_t start = scopeStarts_.back();
   scopeStarts_.pop_back();
   while (entries_.size() > start) {
-    Entry& entry = entries_.back();
-    for (uint8_t k = 0; k < entry.keyCount; ++k) {
-      auto bucket = buckets_.find(entry.keys[k]);
+    const Entry& entry = entries_.back();
+    const std::string_view name = nameOf(entry);
+    const Keys keys = keysOf(name);
+    for (uint8_t k = 0; k < keys.count; ++k) {
+      auto bucket = buckets_.find(keys.keys[k]);
       bucket->second.pop_back();
       if (bucket->second.empty()) buckets_.erase(bucket);
     }
-    names.push_back(std::move(entry.name));
+    names.emplace_back(name);
+    text_.resize(entry.start);
     entries_.pop_back();
   }
   return names;
@@ -156,20 +163,23 @@ std::string NameScopes::suggest(std::string_view name) const {
       std::size_t examined = 0;
       for (auto it = indexes.rbegin(); it != indexes.rend() && examined++ < kMaxExamined; ++it) {
         const Entry& entry = entries_[*it];
+        const std::string_view entryName = nameOf(entry);
         // An entry filed under both letters was met in the first one's bucket.
-        if (l == 1 && std::find(entry.keys, entry.keys + entry.keyCount, firstKey) !=
-                          entry.keys + entry.keyCount) {
-          continue;
+        if (l == 1) {
+          const Keys keys = keysOf(entryName);
+          if (std::find(keys.keys, keys.keys + keys.count, firstKey) != keys.keys + keys.count) {
+            continue;
+          }
         }
         // A name that is visible needs no suggestion.
-        if (entry.name == name) return {};
+        if (entryName == name) return {};
         if (std::popcount(present ^ entry.present) > 2 * limit) continue;
-        const int distance = foldedDistance(fold, entry.folded, limit);
+        const int distance = foldedDistance(fold, foldedOf(entry), limit);
         if (distance > limit) continue;
-        const bool better =
-            best == nullptr || distance < bestDistance ||
-            (distance == bestDistance && (entry.scope > best->scope ||
-                                          (entry.scope == best->scope && entry.name < best->name)));
+        const bool better = best == nullptr || distance < bestDistance ||
+                            (distance == bestDistance &&
+                             (entry.scope > best->scope ||
+                              (entry.scope == best->scope && entryName < nameOf(*best))));
         if (better) {
           best = &entry;
           bestDistance = distance;
@@ -177,7 +187,7 @@ std::string NameScopes::suggest(std::string_view name) const {
       }
     }
   }
-  return best != nullptr ? best->name : std::string();
+  return best != nullptr ? std::string(nameOf(*best)) : std::string();
 }
 
 }  // namespace solvane::diagnosis

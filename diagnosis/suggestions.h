@@ -46,17 +46,30 @@ class NameScopes {
   std::string suggest(std::string_view name) const;
 
  private:
+  // A name and its folded form stand side by side in text_, whose end follows
+  // the entries' as the scopes open and close.
   struct Entry {
-    std::string name;
-    std::string folded;
-    uint64_t present;  // the bytes it holds; see suggestions.cpp
+    std::size_t start;
+    uint32_t size;
     uint32_t scope;
+    uint64_t present;  // the bytes it holds; see suggestions.cpp
+  };
+  // The files that a name is filed in: one or two.
+  struct Keys {
     uint64_t keys[2];
-    uint8_t keyCount;
+    uint8_t count;
   };
   static uint64_t keyOf(unsigned char letter, std::size_t length);
+  static Keys keysOf(std::string_view name);
+  std::string_view nameOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.start, entry.size);
+  }
+  std::string_view foldedOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.start + entry.size, entry.size);
+  }
 
   std::vector<Entry> entries_;
+  std::string text_;
   std::vector<std::size_t> scopeStarts_;  // the first entry of each scope above the bottom
   std::unordered_map<uint64_t, std::vector<uint32_t>> buckets_;
 };

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "compiler/compilation.h"
+#include "compiler/definition_index.h"
 #include "driver/line_reader.h"
 #include "program/symbol_table.h"
 #include "warnings/closed_variables.h"
-#include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/finder.h"
 

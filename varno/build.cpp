@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -192,10 +193,13 @@ int runBuild(std::span<char*> args) {
   if (!readSource(*request.source, bytes, reason)) {
     return fail("cannot read " + inQuotes(*request.source) + ": " + reason);
   }
-  Compilation compilation;
+  auto held = std::make_unique<Compilation>();
+  Compilation& compilation = *held;
   warnings::FileWarnings found;
   if (const std::optional<Diagnostic> error =
           compileWithWarnings(compilation, bytes, request.warnings, *request.source, found)) {
+    // Freed before another compilation explains the errors.
+    held.reset();
     DiagnosticReport report(request.report, stderr);
     report.addFailure(*request.source, bytes, *error);
     report.finish();

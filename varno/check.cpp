@@ -2,6 +2,7 @@
 // a form that editors, CI annotations and code-scanning services read. It writes
 // no module.
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,12 +79,14 @@ std::optional<CheckedSource> checkSource(std::string_view path, int maxErrors,
     unreadable.push_back({std::string(path), reason});
     return std::nullopt;
   }
-  Compilation compilation;
   CheckedSource checked;
-  if (const std::optional<Diagnostic> error =
-          compileWithWarnings(compilation, bytes, settings, path, checked.found)) {
-    checked.errors = diagnosis::explainErrors(bytes, *error, maxErrors);
-  }
+  // The failed compilation's objects are gone before its errors are explained
+  // by another, so that the two never hold memory at once.
+  auto compilation = std::make_unique<Compilation>();
+  std::optional<Diagnostic> error =
+      compileWithWarnings(*compilation, bytes, settings, path, checked.found);
+  compilation.reset();
+  if (error) checked.errors = diagnosis::explainErrors(bytes, *error, maxErrors);
   return checked;
 }
 

@@ -3,6 +3,7 @@
 // A key spelt one way where it is set and another where it is read shows as two.
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
@@ -141,15 +142,18 @@ int runKeys(std::span<char*> args) {
       allCompiled = false;
       continue;
     }
-    Compilation compilation;
-    warnings::WarningFinder finder(settings);
-    compilation.parser.setRecorder(&finder);
-    if (const std::optional<Diagnostic> error = compileSource(compilation, bytes)) {
+    auto compilation = std::make_unique<Compilation>();
+    auto finder = std::make_unique<warnings::WarningFinder>(settings);
+    compilation->parser.setRecorder(finder.get());
+    if (const std::optional<Diagnostic> error = compileSource(*compilation, bytes)) {
+      // Freed before another compilation explains the errors.
+      finder.reset();
+      compilation.reset();
       errors.addFailure(file, bytes, *error);
       allCompiled = false;
       continue;
     }
-    for (const warnings::KeyUse& use : finder.finish(std::string(file)).keys) {
+    for (const warnings::KeyUse& use : finder->finish(std::string(file)).keys) {
       keys[{use.store, use.key}].byUse[static_cast<std::size_t>(use.use)].push_back(
           {file, use.location});
     }

@@ -23,7 +23,10 @@ bool loadSource(std::string_view path, const std::string& bytes, LoadedProgram& 
   loaded.statements = std::make_unique<machine::StatementMap>();
   compilation.parser.setRecorder(loaded.statements.get());
   if (std::optional<Diagnostic> failure = compileSource(compilation, bytes)) {
-    // The first error, as varno check reports it.
+    // The first error, as varno check reports it, from another compilation:
+    // this one is freed first.
+    held.reset();
+    loaded.statements.reset();
     error = formatText({std::string(path), diagnosis::explainErrors(bytes, *failure, 1).front()},
                        ReportChain::kNone);
     return false;

@@ -18,9 +18,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compiler/definition_index.h"
 #include "compiler/recorder.h"
 #include "warnings/closed_variables.h"
-#include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/settings.h"
 #include "warnings/state_keys.h"

@@ -1,4 +1,4 @@
-// The finder's records of the compilation's definitions, by their addresses:
+// A recorder's records of the compilation's definitions, by their addresses:
 // an open-addressing table, as nearly every name that a source resolves is
 // looked up in one, and a node per entry would cost an allocation each. Its
 // entries can be erased, so that a table of what is open stays as small as the
@@ -11,10 +11,8 @@
 #include <vector>
 
 namespace solvane {
-struct Definition;
-}
 
-namespace solvane::warnings {
+struct Definition;
 
 class DefinitionIndex {
  public:
@@ -90,4 +88,4 @@ class DefinitionIndex {
   std::size_t count_ = 0;
 };
 
-}  // namespace solvane::warnings
+}  // namespace solvane
