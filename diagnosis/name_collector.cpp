@@ -45,7 +45,7 @@ void NameCollector::declaredFunction(const FunctionDeclaration& declaration) {
   const int places = static_cast<int>(places_.size());
   places_.push_back({declaration.name, std::nullopt});
   functions_.set(&function, places);
-  lastDeclared_[std::string_view(function.name)] = places;
+  lastDeclared_[std::string(function.name)] = places;
   push(Kind::kFunction, function.name, declaration.name);
   scopes_.openScope();
 }
@@ -156,7 +156,7 @@ void NameCollector::leaveDeclaration() {
 }
 
 std::optional<NameCollector::FunctionPlaces> NameCollector::placesOf(std::string_view name) const {
-  const auto last = lastDeclared_.find(name);
+  const auto last = lastDeclared_.find(std::string(name));
   if (last == lastDeclared_.end()) return std::nullopt;
   return places_[static_cast<std::size_t>(last->second)];
 }

@@ -66,12 +66,12 @@ class NameCollector final : public Recorder {
 
   NameScopes scopes_;
   std::vector<Construct> open_;
-  // The places of each function declared, found by its definition and, for the
-  // one declared last under each name, by the name, which the compilation's
-  // name table holds for as long as it lives.
+  // The places of each function declared, found by its definition while the
+  // compilation runs and, for the one declared last under each name, by the name
+  // once it has ended.
   std::vector<FunctionPlaces> places_;
   DefinitionIndex functions_;
-  std::unordered_map<std::string_view, int> lastDeclared_;
+  std::unordered_map<std::string, int> lastDeclared_;
 };
 
 }  // namespace solvane::diagnosis
