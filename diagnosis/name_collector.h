@@ -3,6 +3,7 @@
 // function was declared and first called.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +70,7 @@ class NameCollector final : public Recorder {
   // The places of each function declared, found by its definition while the
   // compilation runs and, for the one declared last under each name, by the name
   // once it has ended.
-  std::vector<FunctionPlaces> places_;
+  std::deque<FunctionPlaces> places_;
   DefinitionIndex functions_;
   std::unordered_map<std::string, int> lastDeclared_;
 };

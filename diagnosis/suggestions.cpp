@@ -66,12 +66,12 @@ int foldedDistance(std::string_view a, std::string_view b, int limit) {
   return std::min(row[lb], limit + 1);
 }
 
-// The bytes that a folded text holds, one bit for each byte's low six bits. An
-// edit changes whether at most two bytes occur, so two texts whose sets differ
-// in more than twice the limit's bits are further apart than it.
-uint64_t bytesPresent(std::string_view fold) {
+// The bytes that a text holds once folded, one bit for each byte's low six
+// bits. An edit changes whether at most two bytes occur, so two texts whose sets
+// differ in more than twice the limit's bits are further apart than it.
+uint64_t bytesPresent(std::string_view text) {
   uint64_t bits = 0;
-  for (const char c : fold) bits |= uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+  for (const char c : text) bits |= uint64_t{1} << (folded(c) & 63);
   return bits;
 }
 
@@ -101,12 +101,9 @@ NameScopes::Keys NameScopes::keysOf(std::string_view name) {
 
 void NameScopes::add(std::string_view name) {
   if (name.empty()) return;
-  const std::size_t start = text_.size();
+  const Entry entry{text_.size(), static_cast<uint32_t>(name.size()),
+                    static_cast<uint32_t>(scopeStarts_.size()), bytesPresent(name)};
   text_ += name;
-  for (const char c : name) text_ += static_cast<char>(folded(c));
-  const Entry entry{start, static_cast<uint32_t>(name.size()),
-                    static_cast<uint32_t>(scopeStarts_.size()),
-                    bytesPresent(std::string_view(text_).substr(start + name.size()))};
   const auto index = static_cast<uint32_t>(entries_.size());
   const Keys keys = keysOf(name);
   for (uint8_t k = 0; k < keys.count; ++k) buckets_[keys.keys[k]].push_back(index);
@@ -151,6 +148,7 @@ std::string NameScopes::suggest(std::string_view name) const {
   const uint64_t present = bytesPresent(fold);
   const Entry* best = nullptr;
   int bestDistance = limit + 1;
+  std::string candidate;  // the folded name compared, its memory kept
   for (std::size_t length = name.size() > 2 ? name.size() - 2 : 0; length <= name.size() + 2;
        ++length) {
     const uint64_t firstKey = keyOf(folded(letters.front()), length);
@@ -174,7 +172,9 @@ std::string NameScopes::suggest(std::string_view name) const {
         // A name that is visible needs no suggestion.
         if (entryName == name) return {};
         if (std::popcount(present ^ entry.present) > 2 * limit) continue;
-        const int distance = foldedDistance(fold, foldedOf(entry), limit);
+        candidate.assign(entryName);
+        for (char& c : candidate) c = static_cast<char>(folded(c));
+        const int distance = foldedDistance(fold, candidate, limit);
         if (distance > limit) continue;
         const bool better = best == nullptr || distance < bestDistance ||
                             (distance == bestDistance &&

@@ -47,8 +47,8 @@ class NameScopes {
   std::string suggest(std::string_view name) const;
 
  private:
-  // A name and its folded form stand side by side in text_, whose end follows
-  // the entries' as the scopes open and close.
+  // The names stand one after another in text_, whose end follows the entries'
+  // as the scopes open and close; a name is folded only when it is compared.
   struct Entry {
     std::size_t start;
     uint32_t size;
@@ -64,9 +64,6 @@ class NameScopes {
   static Keys keysOf(std::string_view name);
   std::string_view nameOf(const Entry& entry) const {
     return std::string_view(text_).substr(entry.start, entry.size);
-  }
-  std::string_view foldedOf(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.start + entry.size, entry.size);
   }
 
   // A source of many functions has millions of names: a vector of them would
