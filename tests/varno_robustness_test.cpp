@@ -117,8 +117,10 @@ TEST_F(VarnoUnderPressure, RunningOutOfMemoryUnderALimitEndsTheCommandCleanly) {
 #ifdef SOLVANE_SANITIZED
   GTEST_SKIP() << "a memory limit cannot work under the sanitizers";
 #endif
-  std::string literal = "$FUNC f() { $SAY(";  // one constant of 16 MiB, joined
-  for (int i = 0; i < 16 << 10; ++i) literal += "\"" + std::string(1021, 'x') + "\"\n";
+  // One constant of 32 MiB, joined: the source, the joined text and the pool's
+  // copy of it come to more than the largest limit.
+  std::string literal = "$FUNC f() { $SAY(";
+  for (int i = 0; i < 32 << 10; ++i) literal += "\"" + std::string(1021, 'x') + "\"\n";
   literal += "); } f;\n";
   // Apart, so that telling the folder's files costs little.
   std::filesystem::create_directory(at("large"));

@@ -1,5 +1,7 @@
 #include "varno/compile_source.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,13 @@ namespace solvane::varno {
 
 namespace {
 
+// A regular file's bytes are read into a string of their size, so that it does
+// not grow, copying itself, on the way there.
 bool readStream(std::FILE* file, std::string& bytes) {
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  }
   char block[1 << 16];
   std::size_t got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
@@ -57,12 +65,14 @@ bool readSource(std::string_view path, std::string& bytes, std::string& error) {
 
 std::optional<Diagnostic> compileSource(Compilation& compilation, std::string_view bytes,
                                         MessageSink sink) {
-  // The driver's reader cuts the bytes into the chunks that SolvaneCompile reads,
-  // a block at a time as from a file, so that the bytes are not copied whole.
+  // The driver's reader cuts the bytes into the blocks of chunks that
+  // SolvaneCompile reads, as from a file, so that the bytes are not copied
+  // whole; and the constant pool is readied for a source of this size, as
+  // SolvaneCompile readies it.
   MemoryStream stream(bytes);
   SourceLineReader reader(stream.get());
-  const int status = compilation.parser.compileProgram(
-      [&reader](int) { return reader.readSourceLine(); }, std::move(sink), 0);
+  compilation.pool.expectSourceBytes(bytes.size());
+  const int status = compilation.parser.compileProgram(reader, std::move(sink), 0);
   if (status == 0) return std::nullopt;
   // Every failure is reported; one that was not is still a failure, at the token
   // read last.
