@@ -42,12 +42,16 @@ TEST(TextForm, WritesControlCharactersAsEscapes) {
             "a.varno:1:2: error: Statement starts badly: 'a\\nb\\t\\x01\\x7F'\n");
 }
 
-// A file may be named with any byte but '/' and NUL; its line stays one line.
+// A file may be named with any byte but '/' and NUL; its line stays one line,
+// an error's and a warning's alike.
 TEST(TextForm, WritesControlCharactersOfTheFileNameAsEscapes) {
-  const varno::SourceDiagnostic error{"new\nline\t\x1b[1m.varno",
-                                      {"Not enough parameters", {1, 2, 3}, {}, {}}};
+  const std::string file = "new\nline\t\x1b[1m.varno";
+  const varno::SourceDiagnostic error{file, {"Not enough parameters", {1, 2, 3}, {}, {}}};
   EXPECT_EQ(varno::formatText(error, ReportChain::kNone),
             "new\\nline\\t\\x1B[1m.varno:1:2: error: Not enough parameters\n");
+  const warnings::Warning warning{warnings::WarningKind::UnusedVariable, {2, 8, 9}, "never read", {}};
+  EXPECT_EQ(varno::formatText({file, warning, false}),
+            "new\\nline\\t\\x1B[1m.varno:2:8: warning: never read [-Wunused-variable]\n");
 }
 
 TEST(JsonForm, IsOneObjectOnOneLine) {

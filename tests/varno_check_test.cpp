@@ -162,6 +162,16 @@ TEST_F(VarnoCheck, PrintsAFileNameWithALineEndOnOneLine) {
             dir_ +
                 "/two\\nlines.varno:3:3: error: Expected ending block name - greet: found "
                 "'great'\n");
+  // So does a warning's line, and the line of a file that cannot be read.
+  const std::string warned = write("three\nlines.varno", "$FUNC f() { $RETURN \"\"; } f;\n");
+  const ProcessResult more = varno({"check", warned, dir_ + "/no\nsuch.varno"});
+  EXPECT_EQ(more.status, 1);
+  EXPECT_EQ(more.out, dir_ +
+                          "/three\\nlines.varno:1:7: warning: function 'f' is never called and is "
+                          "not public; call it, declare it '$PUBLIC $FUNC f', or remove it "
+                          "[-Wunused-function]\n");
+  EXPECT_EQ(more.err, "varno: error: cannot read '" + dir_ +
+                          "/no\\nsuch.varno': No such file or directory\n");
 }
 
 TEST_F(VarnoCheck, SarifOfSourcesThatCompileHasNoResults) {

@@ -74,7 +74,7 @@ std::optional<CheckedSource> checkSource(std::string_view path, int maxErrors,
   std::string bytes;
   std::string reason;
   if (!readSource(path, bytes, reason)) {
-    std::fprintf(stderr, "varno: error: cannot read '%s': %s\n", std::string(path).c_str(),
+    std::fprintf(stderr, "varno: error: cannot read %s: %s\n", inQuotes(path).c_str(),
                  reason.c_str());
     unreadable.push_back({std::string(path), reason});
     return std::nullopt;

@@ -1,7 +1,9 @@
 #include "varno/commands.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace solvane::varno {
 
@@ -42,9 +44,63 @@ int usageError(std::string_view command, std::string_view message) {
   return 2;
 }
 
+namespace {
+
+bool isPlain(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F;
+}
+
+// Whether one of the eight bytes of `word` is a control character: below 0x20,
+// or 0x7F. Messages run to a million lines, so they are looked at a word at a time.
+bool hasControl(uint64_t word) {
+  constexpr uint64_t kEach = 0x0101010101010101;
+  constexpr uint64_t kHigh = 0x8080808080808080;
+  const uint64_t deletes = word ^ (kEach * 0x7F);
+  return (((word - kEach * 0x20) & ~word) | ((deletes - kEach) & ~deletes)) & kHigh;
+}
+
+std::size_t plainPrefix(std::string_view text) {
+  std::size_t at = 0;
+  for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (hasControl(word)) break;
+  }
+  while (at < text.size() && isPlain(text[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+void appendHex(std::string& text, unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 0xF];
+}
+
+void appendOneLine(std::string& line, std::string_view text) {
+  // Most texts hold no control character and are taken whole.
+  const std::size_t plain = plainPrefix(text);
+  line.append(text.data(), plain);
+  for (const char c : text.substr(plain)) {
+    if (isPlain(c)) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else {
+      line += "\\x";
+      appendHex(line, static_cast<unsigned char>(c));
+    }
+  }
+}
+
 std::string inQuotes(std::string_view text) {
   std::string quoted(1, '\'');
-  quoted.append(text);
+  appendOneLine(quoted, text);
   return quoted += '\'';
 }
 

@@ -43,7 +43,13 @@ int finishOutput();
 // varno itself when command is empty) on standard error, and returns 2.
 int usageError(std::string_view command, std::string_view message);
 
-// A file or a name in single quotes, as the messages of the commands show it.
+// Appends a text with its control characters written as escapes ("\n",
+// "\x1B"), so that a message that holds it, a file's name say, stays one line.
+void appendOneLine(std::string& line, std::string_view text);
+// Appends a byte as two hexadecimal digits.
+void appendHex(std::string& text, unsigned char byte);
+// A file or a name in single quotes, as the messages of the commands show it,
+// its control characters written as escapes.
 std::string inQuotes(std::string_view text);
 
 // The file name ending of a VARNO source.

@@ -137,7 +137,7 @@ int runKeys(std::span<char*> args) {
     std::string bytes;
     std::string reason;
     if (!readSource(file, bytes, reason)) {
-      std::fprintf(stderr, "varno: error: cannot read '%s': %s\n", std::string(file).c_str(),
+      std::fprintf(stderr, "varno: error: cannot read %s: %s\n", inQuotes(file).c_str(),
                    reason.c_str());
       allCompiled = false;
       continue;
