@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -262,19 +263,50 @@ std::string formatJsonLine(const SourceWarning& warning) {
   return dumped(json) + "\n";
 }
 
-std::string formatSarif(std::span<const SourceDiagnostic> errors,
-                        std::span<const SourceWarning> warnings,
-                        std::span<const UnreadableSource> unreadable) {
-  Json results = Json::array();
-  for (const SourceDiagnostic& error : errors) results.push_back(sarifResult(error));
-  for (const SourceWarning& warning : warnings) results.push_back(sarifResult(warning));
+// The log is written as it is made, a result at a time, so that a run of many
+// errors never holds the tree of them all: the frame around the results is
+// dumped once, with a marker where they go, and each result is dumped at the
+// depth at which it stands in the log (the frame's own texts, which come before
+// the marker, are the tool's and never the marker's).
+void writeSarif(std::span<const SourceDiagnostic> errors, std::span<const SourceWarning> warnings,
+                std::span<const UnreadableSource> unreadable,
+                const std::function<void(std::string_view)>& write) {
+  constexpr std::string_view kResultsMarker = "\"@results@\"";
+  constexpr std::size_t kResultDepth = 4;  // the log, its runs, the run, its results
   const Json driver = {{"name", kToolName}, {"version", SOLVANE_VERSION}, {"rules", sarifRules()}};
-  Json run = {{"tool", {{"driver", driver}}}, {"results", results}};
+  Json run = {{"tool", {{"driver", driver}}},
+              {"results", kResultsMarker.substr(1, kResultsMarker.size() - 2)}};
   if (!unreadable.empty()) run["invocations"] = Json::array({failedInvocation(unreadable)});
   const Json log = {{"version", kSarifVersion},
                     {"$schema", kSarifSchema},
                     {"runs", Json::array({std::move(run)})}};
-  return dumped(log, 2) + "\n";
+  const std::string frame = dumped(log, 2) + "\n";
+  const std::size_t marker = frame.find(kResultsMarker);
+  write(std::string_view(frame).substr(0, marker));
+  const std::string indent(2 * kResultDepth, ' ');
+  bool first = true;
+  const auto writeResult = [&](const Json& result) {
+    std::string text = first ? "[\n" : ",\n";
+    first = false;
+    text += indent;
+    for (const char c : dumped(result, 2)) {
+      text += c;
+      if (c == '\n') text += indent;
+    }
+    write(text);
+  };
+  for (const SourceDiagnostic& error : errors) writeResult(sarifResult(error));
+  for (const SourceWarning& warning : warnings) writeResult(sarifResult(warning));
+  write(first ? "[]" : "\n" + std::string(2 * (kResultDepth - 1), ' ') + "]");
+  write(std::string_view(frame).substr(marker + kResultsMarker.size()));
+}
+
+std::string formatSarif(std::span<const SourceDiagnostic> errors,
+                        std::span<const SourceWarning> warnings,
+                        std::span<const UnreadableSource> unreadable) {
+  std::string log;
+  writeSarif(errors, warnings, unreadable, [&log](std::string_view part) { log += part; });
+  return log;
 }
 
 DiagnosticReport::DiagnosticReport(ReportOptions options, std::FILE* out)
@@ -329,8 +361,8 @@ void DiagnosticReport::flushWarnings() {
 void DiagnosticReport::finish() {
   flushWarnings();
   if (options_.format != ReportFormat::kSarif) return;
-  const std::string log = formatSarif(collected_, collectedWarnings_, unreadable_);
-  std::fwrite(log.data(), 1, log.size(), out_);
+  writeSarif(collected_, collectedWarnings_, unreadable_,
+             [this](std::string_view part) { std::fwrite(part.data(), 1, part.size(), out_); });
 }
 
 }  // namespace solvane::varno
