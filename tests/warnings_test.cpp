@@ -4,13 +4,18 @@
 // off and into errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "compiler/compilation.h"
 #include "driver/line_reader.h"
+#include "program/symbol_table.h"
+#include "warnings/definition_index.h"
 #include "warnings/file_warnings.h"
 #include "warnings/finder.h"
 
@@ -237,6 +242,20 @@ const Case kCases[] = {
      "  $SAY(g(n));\n"
      "} f;\n",
      {"5:10", "6:5"}},
+    // outer-variable: a qualified name reaches the variables of a function that
+    // has ended, of its own or of the function around it.
+    {"outer-variable",
+     "$FUNC g(x) {\n"
+     "  $VAR y;\n"
+     "  $FUNC h() { $RETURN \"\"; } h;\n"
+     "  y = x;\n"
+     "  $RETURN y;\n"
+     "} g;\n"
+     "$PUBLIC $FUNC f() {\n"
+     "  $SAY(g@x + g@h@y);\n"
+     "  $SAY(g(\"\"));\n"
+     "} f;\n",
+     {"8:8", "8:14"}},
     // unused-parameter (with -Wall): a parameter passed on is read.
     {"unused-parameter",
      "$PUBLIC $FUNC f(used, unused, passed) {\n"
@@ -401,6 +420,54 @@ TEST(Warnings, FixesReplaceTheOperatorRemoveTheStatementAndAddTheBreak) {
   EXPECT_EQ(fixes, (std::vector<std::string>{"fallthrough 4:5-4:13 insert $BREAK; ",
                                              "string-compare 4:22-4:23 replace <#",
                                              "unreachable 7:3-8:8 replace "}));
+}
+
+// The variable of an ended function that a qualified name reads is named with
+// the function that declares it, also where the qualifier names a function
+// nested in it.
+TEST(Warnings, AnOuterVariableNamesItsFunction) {
+  const FileWarnings found = findWarnings(
+      "$FUNC g(x) {\n"
+      "  $FUNC h() { $RETURN \"\"; } h;\n"
+      "  $RETURN h();\n"
+      "} g;\n"
+      "$PUBLIC $FUNC f() { $SAY(g@h@x + g(\"\")); } f;\n",
+      {});
+  ASSERT_EQ(found.warnings.size(), 1u);
+  EXPECT_EQ(found.warnings[0].message,
+            "'x' belongs to 'g', whose frame is not this function's: here its offset names a "
+            "slot of this function's own frame; pass the value as a parameter instead");
+}
+
+// Erasing from the index leaves every other entry found, however the runs of
+// entries that share slots are broken up, and the emptied slots serve again.
+// The keys are definitions picked at random from a large array, so that the
+// table, nearly half full, holds long runs.
+TEST(DefinitionIndex, ErasedEntriesLeaveTheOthersFound) {
+  constexpr int kPool = 1 << 16;
+  constexpr int kCount = 4000;
+  const auto pool = std::make_unique<Definition[]>(kPool);
+  std::vector<const Definition*> keys;
+  for (int i = 0; i < kPool; ++i) keys.push_back(&pool[i]);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+  keys.resize(kCount);
+  DefinitionIndex index;
+  for (int i = 0; i < kCount; ++i) index.set(keys[i], i);
+  // Every third, from the end, then the rest of the odd ones from the start.
+  for (int i = kCount - 1; i >= 0; --i) {
+    if (i % 3 == 0) index.erase(keys[i]);
+  }
+  for (int i = 1; i < kCount; i += 2) index.erase(keys[i]);
+  for (int i = 0; i < kCount; ++i) {
+    const bool kept = i % 3 != 0 && i % 2 == 0;
+    ASSERT_EQ(index.find(keys[i]), kept ? i : DefinitionIndex::kNone) << i;
+  }
+  index.erase(keys[0]);  // erased already
+  for (int i = 0; i < kCount; i += 3) index.set(keys[i], -i - 2);
+  for (int i = 0; i < kCount; ++i) {
+    const int expected = i % 3 == 0 ? -i - 2 : i % 2 == 0 ? i : DefinitionIndex::kNone;
+    ASSERT_EQ(index.find(keys[i]), expected) << i;
+  }
 }
 
 // Warnings found out of the text's order go into line and column order, those

@@ -1,6 +1,8 @@
 // The finder's records of the compilation's definitions, by their addresses:
 // an open-addressing table, as nearly every name that a source resolves is
-// looked up in one, and a node per entry would cost an allocation each.
+// looked up in one, and a node per entry would cost an allocation each. Its
+// entries can be erased, so that a table of what is open stays as small as the
+// most that is open at once.
 #pragma once
 
 #include <bit>
@@ -36,6 +38,29 @@ class DefinitionIndex {
     }
     if (slots_[slot].definition == nullptr) ++count_;
     slots_[slot] = {definition, record};
+  }
+
+  // Erases the record of `definition`, if it has one. The entries after it in
+  // its run move back into the hole where their probe would pass it, so that
+  // no search stops short of them.
+  void erase(const Definition* definition) {
+    if (slots_.empty()) return;
+    std::size_t hole = first(definition);
+    while (slots_[hole].definition != definition) {
+      if (slots_[hole].definition == nullptr) return;
+      hole = (hole + 1) & mask();
+    }
+    for (std::size_t slot = (hole + 1) & mask(); slots_[slot].definition != nullptr;
+         slot = (slot + 1) & mask()) {
+      // The distance from the entry's home to the hole and to the entry itself.
+      const std::size_t home = first(slots_[slot].definition);
+      if (((hole - home) & mask()) < ((slot - home) & mask())) {
+        slots_[hole] = slots_[slot];
+        hole = slot;
+      }
+    }
+    slots_[hole] = Slot{};
+    --count_;
   }
 
  private:

@@ -157,25 +157,21 @@ void WarningFinder::declaredParameter(const Definition&, const NameEntry& parame
 void WarningFinder::declaredLocal(const Definition&, const Definition& local,
                                   const SourceLocation& name) {
   if (functions_.empty()) return;
-  const int index = static_cast<int>(variables_.size());
-  variables_.push_back({currentFunction(), std::string_view(local.name), name, true});
-  variableIndex_.set(&local, index);
-  openVariables_.push_back(index);
+  variableIndex_.set(&local, static_cast<int>(variables_.size()));
+  variables_.push_back({&local, currentFunction(), std::string_view(local.name), name, true});
 }
 
 void WarningFinder::openedBody(const Definition& function, const SourceLocation&, uint32_t) {
   functions_.push_back(
-      {functionIndex_.find(&function), openLoops_.size(), openVariables_.size(), reads_.size()});
+      {functionIndex_.find(&function), openLoops_.size(), variables_.size(), reads_.size()});
   bodyBlockNext_ = true;
 }
 
 void WarningFinder::enteredParameter(const Definition&, int index, const Definition& variable) {
   if (functions_.empty() || static_cast<std::size_t>(index) >= declaringParameters_.size()) return;
-  const int record = static_cast<int>(variables_.size());
   const Parameter& parameter = declaringParameters_[static_cast<std::size_t>(index)];
-  variables_.push_back({currentFunction(), parameter.name, parameter.at, false});
-  variableIndex_.set(&variable, record);
-  openVariables_.push_back(record);
+  variableIndex_.set(&variable, static_cast<int>(variables_.size()));
+  variables_.push_back({&variable, currentFunction(), parameter.name, parameter.at, false});
 }
 
 void WarningFinder::endedFunction(const Definition& function, const SourceLocation&, uint32_t) {
@@ -187,15 +183,19 @@ void WarningFinder::endedFunction(const Definition& function, const SourceLocati
   }
   const OpenFunction open = functions_.back();
   closeFunction(open);
+  for (std::size_t v = open.variables; v < variables_.size(); ++v) {
+    variableIndex_.erase(variables_[v].definition);
+    closedVariables_.set(variables_[v].definition, variables_[v].function);
+  }
   openLoops_.resize(open.loops);
-  openVariables_.resize(open.variables);
+  variables_.resize(open.variables);
   reads_.resize(open.reads);
   functions_.pop_back();
 }
 
 void WarningFinder::closeFunction(const OpenFunction& open) {
-  for (std::size_t v = open.variables; v < openVariables_.size(); ++v) {
-    const VariableRecord& variable = variables_[static_cast<std::size_t>(openVariables_[v])];
+  for (std::size_t v = open.variables; v < variables_.size(); ++v) {
+    const VariableRecord& variable = variables_[v];
     const std::string_view name = variable.name;
     if (variable.local && variable.firstUnassigned != kNone &&
         settings_.enabled(WarningKind::Uninitialized)) {
@@ -236,6 +236,8 @@ void WarningFinder::resolvedQualifiedName(const Definition& definition, std::str
     around = functionRecords_[static_cast<std::size_t>(found)].parent;
   } else if (const int variable = variableIndex_.find(&definition); variable != kNone) {
     around = variables_[static_cast<std::size_t>(variable)].function;
+  } else {
+    around = closedVariables_.find(&definition);
   }
   std::string_view qualifiers = written.substr(0, written.rfind(kQualifierSeparator));
   while (around != kNone) {
@@ -255,29 +257,36 @@ void WarningFinder::resolvedQualifiedName(const Definition& definition, std::str
   }
 }
 
-WarningFinder::VariableRecord* WarningFinder::variableOf(const Definition& variable) {
-  const int found = variableIndex_.find(&variable);
-  return found == kNone ? nullptr : &variables_[static_cast<std::size_t>(found)];
+WarningFinder::VariableRecord* WarningFinder::variableUsedAt(const Definition& variable,
+                                                             const SourceLocation& name) {
+  if (const int found = variableIndex_.find(&variable); found != kNone) {
+    VariableRecord& record = variables_[static_cast<std::size_t>(found)];
+    if (record.function == currentFunction()) return &record;
+    reportOutside(variable, record.function, name);
+  } else if (const int function = closedVariables_.find(&variable); function != kNone) {
+    reportOutside(variable, function, name);
+  }
+  return nullptr;
 }
 
-bool WarningFinder::reportOutside(const VariableRecord& record, const SourceLocation& name) {
-  if (!settings_.enabled(WarningKind::OuterVariable)) return true;
-  const bool known = record.function != kNone;
+void WarningFinder::reportOutside(const Definition& variable, int function,
+                                  const SourceLocation& name) {
+  if (!settings_.enabled(WarningKind::OuterVariable)) return;
+  const bool known = function != kNone;
   const std::string_view owner =
-      known ? std::string_view(
-                  functionRecords_[static_cast<std::size_t>(record.function)].definition->name)
-            : "another function";
+      known
+          ? std::string_view(functionRecords_[static_cast<std::size_t>(function)].definition->name)
+          : "another function";
   const std::string_view quote = known ? "'" : "";
   warn(WarningKind::OuterVariable, name,
-       joined({"'", record.name, "' belongs to ", quote, owner, quote,
+       joined({"'", std::string_view(variable.name), "' belongs to ", quote, owner, quote,
                ", whose frame is not this function's: here its offset names a slot of this "
                "function's own frame; pass the value as a parameter instead"}));
-  return true;
 }
 
 void WarningFinder::readVariable(const Definition& variable, const SourceLocation& name) {
-  VariableRecord* record = variableOf(variable);
-  if (record == nullptr || usedOutside(*record, name)) return;
+  VariableRecord* record = variableUsedAt(variable, name);
+  if (record == nullptr) return;
   record->read = true;
   if (record->local && !record->assigned) {
     const int read = static_cast<int>(reads_.size());
@@ -296,9 +305,8 @@ void WarningFinder::readVariable(const Definition& variable, const SourceLocatio
 void WarningFinder::wroteVariable(const Definition& variable, const SourceLocation& name,
                                   const Value& value, bool numeric) {
   if (numeric) checkNumericOperand(value, "=#");
-  VariableRecord* record = variableOf(variable);
-  if (record == nullptr || usedOutside(*record, name)) return;
-  if (!record->local) return;
+  VariableRecord* record = variableUsedAt(variable, name);
+  if (record == nullptr || !record->local) return;
   if (const int loop = outermostLoop(); loop != kNone) {
     int* link = &record->firstUnassigned;
     record->lastUnassigned = kNone;

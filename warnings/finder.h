@@ -79,6 +79,7 @@ class WarningFinder : public Recorder {
     bool named = false;  // a call names it
   };
   struct VariableRecord {
+    const Definition* definition;
     int function;
     std::string_view name;  // interned, for as long as the compilation lives
     SourceLocation at;
@@ -98,7 +99,9 @@ class WarningFinder : public Recorder {
   };
   // The loops, variables and reads of the bodies open stand on one stack each,
   // a body's above those of the bodies around it, so that none needs memory of
-  // its own: a body holds those from these indexes on.
+  // its own: a body holds those from these indexes on. A body's variables leave
+  // when it closes, so the finder holds the variables of the functions open, not
+  // of the whole source.
   struct OpenFunction {
     int record;
     std::size_t loops;  // the $WHILE statements open in it, outermost first
@@ -135,12 +138,10 @@ class WarningFinder : public Recorder {
                ? kNone
                : openLoops_[functions_.back().loops];
   }
-  VariableRecord* variableOf(const Definition& variable);
-  // A variable named where it is not its function's: reports it, true.
-  bool usedOutside(const VariableRecord& record, const SourceLocation& name) {
-    return record.function != currentFunction() && reportOutside(record, name);
-  }
-  bool reportOutside(const VariableRecord& record, const SourceLocation& name);
+  // The record of a variable of an open function, or null after reporting a use
+  // of a variable outside its function.
+  VariableRecord* variableUsedAt(const Definition& variable, const SourceLocation& name);
+  void reportOutside(const Definition& variable, int function, const SourceLocation& name);
   void checkNumericOperand(const Value& operand, std::string_view operatorText);
   void closeFunction(const OpenFunction& open);
 
@@ -148,12 +149,14 @@ class WarningFinder : public Recorder {
   std::vector<Warning> warnings_;
   std::vector<FunctionRecord> functionRecords_;
   DefinitionIndex functionIndex_;
-  std::vector<VariableRecord> variables_;
+  std::vector<VariableRecord> variables_;  // of the functions open
   DefinitionIndex variableIndex_;
+  // The function of each variable of a function that has ended, which only a
+  // qualified name such as "g@x" still reaches.
+  DefinitionIndex closedVariables_;
   std::vector<Parameter> declaringParameters_;  // of the declaration being read
   std::vector<OpenFunction> functions_;
   std::vector<int> openLoops_;
-  std::vector<int> openVariables_;
   std::vector<UnassignedRead> reads_;
   std::vector<OpenStatement> statements_;
   std::vector<OpenBlock> blocks_;
