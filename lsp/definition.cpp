@@ -15,8 +15,8 @@ nlohmann::json definition(const Document& document, const Position& position,
   int target = occurrence->entity;
   const Entity* entity = &index.entities[static_cast<std::size_t>(target)];
   if (entity->kind == EntityKind::SystemFunction) return nullptr;
-  if (entity->isPrototype && entity->parts->definition != kNoEntity) {
-    target = entity->parts->definition;
+  if (entity->isPrototype && index.parts(*entity).definition != kNoEntity) {
+    target = index.parts(*entity).definition;
     entity = &index.entities[static_cast<std::size_t>(target)];
   }
   std::optional<Span> span = document.toCurrent(answerer.analysis, entity->nameSpan);

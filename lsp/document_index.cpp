@@ -6,13 +6,31 @@
 
 namespace solvane::lsp {
 
+void IdList::push_back(int id) {
+  if (more_) {
+    more_->push_back(id);
+  } else if (size_ < inPlace_.size()) {
+    inPlace_[size_] = id;
+  } else {
+    more_ = std::make_unique<std::vector<int>>(inPlace_.begin(), inPlace_.end());
+    more_->push_back(id);
+  }
+  ++size_;
+}
+
+std::string_view DocumentIndex::name(const Entity& entity) const {
+  if (entity.kind == EntityKind::SystemFunction) return row(entity).name;
+  return text.substr(entity.nameSpan.begin, entity.nameSpan.end - entity.nameSpan.begin);
+}
+
 std::string DocumentIndex::qualifiedName(int function) const {
-  std::string name(entities[static_cast<std::size_t>(function)].name);
+  std::string qualified(name(entities[static_cast<std::size_t>(function)]));
   for (int owner = entities[static_cast<std::size_t>(function)].owner; owner != kNoEntity;
        owner = entities[static_cast<std::size_t>(owner)].owner) {
-    name = std::string(entities[static_cast<std::size_t>(owner)].name) + kQualifierSeparator + name;
+    qualified = std::string(name(entities[static_cast<std::size_t>(owner)])) + kQualifierSeparator +
+                qualified;
   }
-  return name;
+  return qualified;
 }
 
 int DocumentIndex::definedFunction(std::string_view name) const {
@@ -43,7 +61,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   for (bool deeper = true; deeper;) {
     deeper = false;
     for (int function : functionsOf(scope)) {
-      const std::optional<Span>& body = entities[static_cast<std::size_t>(function)].parts->body;
+      const std::optional<Span>& body = parts(entities[static_cast<std::size_t>(function)]).body;
       if (body && body->begin < offset && offset <= body->end) {
         scope = function;
         deeper = true;
@@ -55,7 +73,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
 }
 
 const IdList& DocumentIndex::functionsOf(int scope) const {
-  return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].parts->functions;
+  return scope == kNoEntity ? topLevel : parts(entities[static_cast<std::size_t>(scope)]).functions;
 }
 
 }  // namespace solvane::lsp

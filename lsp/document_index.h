@@ -4,6 +4,7 @@
 // it is a copy: it outlives the compilation, whose objects are fresh each time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp/text_positions.h"
@@ -23,24 +25,36 @@ enum class EntityKind : uint8_t { Function, Parameter, Local, SystemFunction };
 
 inline constexpr int kNoEntity = -1;
 
-// The ids of a function's parameters, locals or nested functions, held apart
-// so that the many entities that have none of them take one pointer for each.
+// The ids of a function's parameters, locals or nested functions, in the
+// order declared. Most functions have no more than two of each, which it holds
+// in place; a longer list is held apart.
 class IdList {
  public:
-  void push_back(int id) {
-    if (!ids_) ids_ = std::make_unique<std::vector<int>>();
-    ids_->push_back(id);
+  IdList() = default;
+  IdList(IdList&& other) noexcept
+      : size_(std::exchange(other.size_, 0)),
+        inPlace_(other.inPlace_),
+        more_(std::move(other.more_)) {}
+  IdList& operator=(IdList&& other) noexcept {
+    size_ = std::exchange(other.size_, 0);
+    inPlace_ = other.inPlace_;
+    more_ = std::move(other.more_);
+    return *this;
   }
-  std::size_t size() const { return ids_ ? ids_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  int operator[](std::size_t at) const { return (*ids_)[at]; }
-  const int* begin() const { return ids_ ? ids_->data() : nullptr; }
-  const int* end() const { return ids_ ? ids_->data() + ids_->size() : nullptr; }
+
+  void push_back(int id);
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int operator[](std::size_t at) const { return begin()[at]; }
+  const int* begin() const { return more_ ? more_->data() : inPlace_.data(); }
+  const int* end() const { return begin() + size_; }
   std::reverse_iterator<const int*> rbegin() const { return std::reverse_iterator(end()); }
   std::reverse_iterator<const int*> rend() const { return std::reverse_iterator(begin()); }
 
  private:
-  std::unique_ptr<std::vector<int>> ids_;
+  uint32_t size_ = 0;
+  std::array<int, 2> inPlace_{};
+  std::unique_ptr<std::vector<int>> more_;  // all of them, once there are more than in place
 };
 
 // What only a function has, held apart so that the parameters and the locals,
@@ -57,21 +71,20 @@ struct FunctionParts {
   IdList functions;
 };
 
-// An entity's name views the analysis's text, which outlives the index, or the
-// catalogue's row; the fields are ordered so that none is padded.
+inline constexpr uint32_t kNoDetail = UINT32_MAX;
+
+// An entity's name is its declaring name in the analysis's text, which
+// outlives the index, or its catalogue row's; what only some kinds have is
+// found through `detail`, so that an entity takes 20 bytes (see DocumentIndex).
 struct Entity {
   EntityKind kind = EntityKind::Function;
   bool isPublic = false;
   bool isPrototype = false;
   int owner = kNoEntity;  // the function that declares it, none at the top level
-  std::string_view name;
-  Span nameSpan;                         // the declaring name; empty for a system function
-  std::unique_ptr<FunctionParts> parts;  // of a function, and only of one
-  // Parameters: the default text, where the declaration gives one; held apart,
-  // as few entities have one.
-  std::unique_ptr<const std::string> defaultText;
-  // System functions.
-  const SystemFunction* row = nullptr;
+  Span nameSpan;          // the declaring name; empty for a system function
+  // A function's parts, a system function's row in the catalogue, a
+  // parameter's default text, where the declaration gives one.
+  uint32_t detail = kNoDetail;
 };
 
 // A name in the text: a declaration of the entity, or a use of it.
@@ -84,9 +97,24 @@ struct Occurrence {
 // elements and twice as many new ones at once each time it grew, which for a big
 // text is the peak of the server's memory.
 struct DocumentIndex {
+  std::string_view text;  // the analysis's
   std::deque<Entity> entities;
-  std::deque<Occurrence> occurrences;  // in the order of the text
-  IdList topLevel;                     // the functions declared outside every body
+  std::deque<FunctionParts> functionParts;  // by the functions' details
+  std::deque<std::string> defaultTexts;     // by the parameters' details
+  std::deque<Occurrence> occurrences;       // in the order of the text
+  IdList topLevel;                          // the functions declared outside every body
+
+  std::string_view name(const Entity& entity) const;
+  // The parts of a function.
+  const FunctionParts& parts(const Entity& function) const {
+    return functionParts[function.detail];
+  }
+  // The row of a system function.
+  const SystemFunction& row(const Entity& system) const { return catalogue()[system.detail]; }
+  // The default text of a parameter, nullptr where it has none.
+  const std::string* defaultText(const Entity& parameter) const {
+    return parameter.detail == kNoDetail ? nullptr : &defaultTexts[parameter.detail];
+  }
 
   // The name by which a function is reached from the top level: "outer@inner".
   std::string qualifiedName(int function) const;

@@ -6,9 +6,9 @@
 
 namespace solvane::lsp {
 
-int IndexBuilder::add(Entity added, const Definition& definition) {
+int IndexBuilder::add(const Entity& added, const Definition& definition) {
   const int id = static_cast<int>(index_.entities.size());
-  index_.entities.push_back(std::move(added));
+  index_.entities.push_back(added);
   entities_[&definition] = id;
   return id;
 }
@@ -19,18 +19,15 @@ int IndexBuilder::entityOf(const Definition& definition) {
   if (!definition.isSystem) return kNoEntity;
   Entity system;
   system.kind = EntityKind::SystemFunction;
-  system.row = findSystemFunction(definition.name);
-  if (system.row == nullptr) return kNoEntity;
-  system.name = system.row->name;
-  return add(std::move(system), definition);
+  const SystemFunction* row = findSystemFunction(definition.name);
+  if (row == nullptr) return kNoEntity;
+  system.detail = static_cast<uint32_t>(row - catalogue().data());
+  return add(system, definition);
 }
 
 FunctionParts* IndexBuilder::partsOf(int id) {
-  return id == kNoEntity ? nullptr : entity(id).parts.get();
-}
-
-std::string_view IndexBuilder::nameAt(const Span& span) const {
-  return lines_.text().substr(span.begin, span.end - span.begin);
+  if (id == kNoEntity || entity(id).kind != EntityKind::Function) return nullptr;
+  return &index_.functionParts[entity(id).detail];
 }
 
 void IndexBuilder::occurs(const SourceLocation& where, int id) {
@@ -40,15 +37,15 @@ void IndexBuilder::occurs(const SourceLocation& where, int id) {
 void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
   Entity declared;
   declared.nameSpan = lines_.spanOf(declaration.name);
-  declared.name = nameAt(declared.nameSpan);
   declared.owner = openBodies_.empty() ? kNoEntity : openBodies_.back();
   const SourceLocation& start =
       declaration.publicKeyword != nullptr ? *declaration.publicKeyword : declaration.funcKeyword;
-  declared.parts = std::make_unique<FunctionParts>();
-  declared.parts->declaration = {lines_.spanOf(start).begin, declared.nameSpan.end};
+  declared.detail = static_cast<uint32_t>(index_.functionParts.size());
+  index_.functionParts.emplace_back().declaration = {lines_.spanOf(start).begin,
+                                                     declared.nameSpan.end};
   const int owner = declared.owner;
-  const int id = add(std::move(declared), declaration.function);
-  (owner == kNoEntity ? index_.topLevel : entity(owner).parts->functions).push_back(id);
+  const int id = add(declared, declaration.function);
+  (owner == kNoEntity ? index_.topLevel : partsOf(owner)->functions).push_back(id);
   if (declaration.prototype != nullptr) {
     if (FunctionParts* earlier = partsOf(entityOf(*declaration.prototype))) {
       earlier->definition = id;
@@ -66,10 +63,9 @@ int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
   Entity declared;
   declared.kind = kind;
   declared.nameSpan = lines_.spanOf(name);
-  declared.name = nameAt(declared.nameSpan);
   declared.owner = owner;
   const int id = static_cast<int>(index_.entities.size());
-  index_.entities.push_back(std::move(declared));
+  index_.entities.push_back(declared);
   (kind == EntityKind::Local ? parts->locals : parts->parameters).push_back(id);
   occurs(name, id);
   return id;
@@ -80,7 +76,8 @@ void IndexBuilder::declaredParameter(const Definition& function, const NameEntry
                                      const SourceLocation* defaultValue) {
   const int id = addVariable(EntityKind::Parameter, function, name);
   if (id != kNoEntity && defaultValue != nullptr) {
-    entity(id).defaultText = std::make_unique<const std::string>(parameter.defaultValue);
+    entity(id).detail = static_cast<uint32_t>(index_.defaultTexts.size());
+    index_.defaultTexts.emplace_back(parameter.defaultValue);
   }
 }
 
@@ -147,7 +144,7 @@ DocumentIndex IndexBuilder::finish() {
     Entity& declared = entity(id);
     declared.isPublic = definition->isPublic != 0;
     declared.isPrototype = definition->isPrototype != 0;
-    if (declared.isPrototype) declared.parts->body.reset();
+    if (declared.isPrototype) index_.functionParts[declared.detail].body.reset();
   }
   // The names come mostly in the order of the text; a sort would take a buffer
   // of half of them even then.
