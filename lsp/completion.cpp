@@ -81,8 +81,8 @@ void addVisibleNames(const DocumentIndex& index, std::size_t offset, Items& item
   };
   for (int scope = index.bodyAt(offset);; scope = entityAt(index, scope).owner) {
     if (scope != kNoEntity) {
-      for (int id : index.parts(entityAt(index, scope)).parameters) add(id);
-      for (int id : index.parts(entityAt(index, scope)).locals) add(id);
+      for (int id : index.ids(index.parts(entityAt(index, scope)).parameters)) add(id);
+      for (int id : index.ids(index.parts(entityAt(index, scope)).locals)) add(id);
     }
     for (int id : index.functionsOf(scope)) add(id);
     if (scope == kNoEntity) break;
@@ -100,7 +100,7 @@ int scopeOfQualifier(const DocumentIndex& index, int from, std::string_view qual
     qualifier = at == std::string_view::npos ? std::string_view() : qualifier.substr(at + 1);
     int found = kNoEntity;
     for (int around = scope; found == kNoEntity; around = entityAt(index, around).owner) {
-      const IdList& functions = index.functionsOf(around);
+      const std::span<const int> functions = index.functionsOf(around);
       for (auto id = functions.rbegin(); id != functions.rend() && found == kNoEntity; ++id) {
         const Entity& function = entityAt(index, *id);
         if (index.name(function) == part && index.parts(function).body) found = *id;
@@ -119,7 +119,7 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
   if (scope == kNoEntity) return;
   const FunctionParts& parts = index.parts(entityAt(index, scope));
   for (const IdList* members : {&parts.functions, &parts.parameters, &parts.locals}) {
-    for (int id : *members) {
+    for (int id : index.ids(*members)) {
       const Entity& entity = entityAt(index, id);
       items.add(std::string(qualifier) + kQualifierSeparator + std::string(index.name(entity)),
                 kindOf(entity), detailOf(index, id), '0');

@@ -42,8 +42,8 @@ std::string systemSignature(const SystemFunction& row) {
 
 std::string functionSignature(const DocumentIndex& index, int function) {
   std::string signature = index.qualifiedName(function) + "(";
-  const IdList& parameters =
-      index.parts(index.entities[static_cast<std::size_t>(function)]).parameters;
+  const std::span<const int> parameters =
+      index.ids(index.parts(index.entities[static_cast<std::size_t>(function)]).parameters);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) signature += ", ";
     signature +=

@@ -6,18 +6,6 @@
 
 namespace solvane::lsp {
 
-void IdList::push_back(int id) {
-  if (more_) {
-    more_->push_back(id);
-  } else if (size_ < inPlace_.size()) {
-    inPlace_[size_] = id;
-  } else {
-    more_ = std::make_unique<std::vector<int>>(inPlace_.begin(), inPlace_.end());
-    more_->push_back(id);
-  }
-  ++size_;
-}
-
 std::string_view DocumentIndex::name(const Entity& entity) const {
   if (entity.kind == EntityKind::SystemFunction) return row(entity).name;
   return text.substr(entity.nameSpan.begin, entity.nameSpan.end - entity.nameSpan.begin);
@@ -72,8 +60,9 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   return scope;
 }
 
-const IdList& DocumentIndex::functionsOf(int scope) const {
-  return scope == kNoEntity ? topLevel : parts(entities[static_cast<std::size_t>(scope)]).functions;
+std::span<const int> DocumentIndex::functionsOf(int scope) const {
+  return ids(scope == kNoEntity ? topLevel
+                                : parts(entities[static_cast<std::size_t>(scope)]).functions);
 }
 
 }  // namespace solvane::lsp

@@ -4,16 +4,13 @@
 // it is a copy: it outlives the compilation, whose objects are fresh each time.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <iterator>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "lsp/text_positions.h"
@@ -26,35 +23,10 @@ enum class EntityKind : uint8_t { Function, Parameter, Local, SystemFunction };
 inline constexpr int kNoEntity = -1;
 
 // The ids of a function's parameters, locals or nested functions, in the
-// order declared. Most functions have no more than two of each, which it holds
-// in place; a longer list is held apart.
-class IdList {
- public:
-  IdList() = default;
-  IdList(IdList&& other) noexcept
-      : size_(std::exchange(other.size_, 0)),
-        inPlace_(other.inPlace_),
-        more_(std::move(other.more_)) {}
-  IdList& operator=(IdList&& other) noexcept {
-    size_ = std::exchange(other.size_, 0);
-    inPlace_ = other.inPlace_;
-    more_ = std::move(other.more_);
-    return *this;
-  }
-
-  void push_back(int id);
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  int operator[](std::size_t at) const { return begin()[at]; }
-  const int* begin() const { return more_ ? more_->data() : inPlace_.data(); }
-  const int* end() const { return begin() + size_; }
-  std::reverse_iterator<const int*> rbegin() const { return std::reverse_iterator(end()); }
-  std::reverse_iterator<const int*> rend() const { return std::reverse_iterator(begin()); }
-
- private:
-  uint32_t size_ = 0;
-  std::array<int, 2> inPlace_{};
-  std::unique_ptr<std::vector<int>> more_;  // all of them, once there are more than in place
+// order declared: `size` of them in DocumentIndex::listed from `begin`.
+struct IdList {
+  uint32_t begin = 0;
+  uint32_t size = 0;
 };
 
 // What only a function has, held apart so that the parameters and the locals,
@@ -103,6 +75,7 @@ struct DocumentIndex {
   std::deque<std::string> defaultTexts;     // by the parameters' details
   std::deque<Occurrence> occurrences;       // in the order of the text
   IdList topLevel;                          // the functions declared outside every body
+  std::vector<int> listed;                  // the ids of every IdList, one after another
 
   std::string_view name(const Entity& entity) const;
   // The parts of a function.
@@ -125,8 +98,11 @@ struct DocumentIndex {
   const Occurrence* occurrenceAt(std::size_t offset) const;
   // The innermost function whose body holds an offset; kNoEntity at the top level.
   int bodyAt(std::size_t offset) const;
+  std::span<const int> ids(const IdList& list) const {
+    return std::span<const int>(listed).subspan(list.begin, list.size);
+  }
   // The functions declared in a scope: a function's, or the top level for kNoEntity.
-  const IdList& functionsOf(int scope) const;
+  std::span<const int> functionsOf(int scope) const;
 };
 
 }  // namespace solvane::lsp

@@ -62,7 +62,7 @@ std::string variableText(const Document& document, const Analysis& analysis, con
   std::string text;
   if (variable.kind == EntityKind::Parameter) {
     std::size_t ordinal = 1;
-    const IdList& parameters = index.parts(owner).parameters;
+    const std::span<const int> parameters = index.ids(index.parts(owner).parameters);
     while (ordinal <= parameters.size() && parameters[ordinal - 1] != id) ++ordinal;
     text = codeBlock(parameterDeclaration(index, variable)) + "Parameter " +
            std::to_string(ordinal) + " of " + function;

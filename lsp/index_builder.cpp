@@ -43,9 +43,9 @@ void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
   declared.detail = static_cast<uint32_t>(index_.functionParts.size());
   index_.functionParts.emplace_back().declaration = {lines_.spanOf(start).begin,
                                                      declared.nameSpan.end};
-  const int owner = declared.owner;
   const int id = add(declared, declaration.function);
-  (owner == kNoEntity ? index_.topLevel : partsOf(owner)->functions).push_back(id);
+  declaring_ = id;
+  declaringParameters_.clear();
   if (declaration.prototype != nullptr) {
     if (FunctionParts* earlier = partsOf(entityOf(*declaration.prototype))) {
       earlier->definition = id;
@@ -66,7 +66,7 @@ int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
   declared.owner = owner;
   const int id = static_cast<int>(index_.entities.size());
   index_.entities.push_back(declared);
-  (kind == EntityKind::Local ? parts->locals : parts->parameters).push_back(id);
+  if (kind == EntityKind::Parameter && owner == declaring_) declaringParameters_.push_back(id);
   occurs(name, id);
   return id;
 }
@@ -113,11 +113,9 @@ void IndexBuilder::openedBody(const Definition& function, const SourceLocation& 
 // entries of the declaration.
 void IndexBuilder::enteredParameter(const Definition& function, int index,
                                     const Definition& variable) {
-  const FunctionParts* const parts = partsOf(entityOf(function));
-  if (parts == nullptr) return;
-  const IdList& parameters = parts->parameters;
-  if (static_cast<std::size_t>(index) < parameters.size()) {
-    addBodyName(variable, parameters[static_cast<std::size_t>(index)]);
+  if (entityOf(function) != declaring_) return;
+  if (static_cast<std::size_t>(index) < declaringParameters_.size()) {
+    addBodyName(variable, declaringParameters_[static_cast<std::size_t>(index)]);
   }
 }
 
@@ -139,6 +137,51 @@ void IndexBuilder::closedBody(const Definition& function, const SourceLocation& 
   occurs(endingName, id);
 }
 
+IdList* IndexBuilder::listOf(const Entity& listed) {
+  if (listed.kind == EntityKind::SystemFunction) return nullptr;
+  if (listed.owner == kNoEntity) return &index_.topLevel;
+  FunctionParts& owner = index_.functionParts[entity(listed.owner).detail];
+  switch (listed.kind) {
+    case EntityKind::Function:
+      return &owner.functions;
+    case EntityKind::Parameter:
+      return &owner.parameters;
+    case EntityKind::Local:
+      return &owner.locals;
+    case EntityKind::SystemFunction:
+      break;
+  }
+  return nullptr;
+}
+
+// Every entity but a system function is in the list of its kind of the
+// function that declares it, or at the top level, and each list holds its ids
+// in the order declared, which is theirs: so the lists are counted, given
+// their places one after another, and filled, in one vector of the final size.
+void IndexBuilder::listIds() {
+  std::size_t total = 0;
+  for (const Entity& each : index_.entities) {
+    if (IdList* list = listOf(each)) ++list->size;
+  }
+  const auto place = [&total](IdList& list) {
+    list.begin = static_cast<uint32_t>(total);
+    total += list.size;
+    list.size = 0;
+  };
+  place(index_.topLevel);
+  for (FunctionParts& parts : index_.functionParts) {
+    place(parts.parameters);
+    place(parts.locals);
+    place(parts.functions);
+  }
+  index_.listed.resize(total);
+  for (std::size_t id = 0; id < index_.entities.size(); ++id) {
+    if (IdList* list = listOf(index_.entities[id])) {
+      index_.listed[list->begin + list->size++] = static_cast<int>(id);
+    }
+  }
+}
+
 DocumentIndex IndexBuilder::finish() {
   for (const auto& [id, definition] : functions_) {
     Entity& declared = entity(id);
@@ -146,6 +189,7 @@ DocumentIndex IndexBuilder::finish() {
     declared.isPrototype = definition->isPrototype != 0;
     if (declared.isPrototype) index_.functionParts[declared.detail].body.reset();
   }
+  listIds();
   // The names come mostly in the order of the text; a sort would take a buffer
   // of half of them even then.
   const auto before = [](const Occurrence& a, const Occurrence& b) {

@@ -43,12 +43,18 @@ class IndexBuilder : public Recorder {
   // A parameter or a local of `function`, declared by the name at `name`.
   int addVariable(EntityKind kind, const Definition& function, const SourceLocation& name);
   void addBodyName(const Definition& variable, int id);
+  // The list that holds an entity, nullptr for a system function.
+  IdList* listOf(const Entity& entity);
+  void listIds();
 
   const TextLines& lines_;
   DocumentIndex index_;
   std::unordered_map<const Definition*, int> entities_;
   std::deque<std::pair<int, const Definition*>> functions_;  // as declared
   std::vector<int> openBodies_;
+  // The function declared last and its parameters, which its body enters.
+  int declaring_ = kNoEntity;
+  std::vector<int> declaringParameters_;
   // The locals and the parameters' variables of the open bodies, each body's
   // from where its entry in `bodyStarts_` says: they leave `entities_` when
   // their body closes, as no name after it can reach them.
