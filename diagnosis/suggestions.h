@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,7 +57,9 @@ class NameScopes {
   };
   static uint64_t keyOf(unsigned char letter, std::size_t length);
 
-  std::vector<Entry> entries_;
+  // A source of many functions has millions of names: a vector of them would
+  // hold its old entries and twice as many new ones at once each time it grew.
+  std::deque<Entry> entries_;
   std::vector<std::size_t> scopeStarts_;  // the first entry of each scope above the bottom
   std::unordered_map<uint64_t, std::vector<uint32_t>> buckets_;
 };
