@@ -10,8 +10,8 @@ nlohmann::json definition(const Document& document, const Position& position,
   const Analysis& now = document.current();
   const Document::Answerer answerer = document.answererAt(now.lines().offsetOf(position));
   const DocumentIndex& index = answerer.analysis.index();
-  const Occurrence* occurrence = index.occurrenceAt(answerer.offset);
-  if (occurrence == nullptr) return nullptr;
+  const std::optional<Occurrence> occurrence = index.occurrenceAt(answerer.offset);
+  if (!occurrence) return nullptr;
   int target = occurrence->entity;
   const Entity* entity = &index.entities[static_cast<std::size_t>(target)];
   if (entity->kind == EntityKind::SystemFunction) return nullptr;

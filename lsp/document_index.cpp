@@ -32,16 +32,25 @@ int DocumentIndex::definedFunction(std::string_view name) const {
   return kNoEntity;
 }
 
-const Occurrence* DocumentIndex::occurrenceAt(std::size_t offset) const {
+Occurrence DocumentIndex::occurrenceOf(const Place& place) const {
+  const auto unlike = unlikeEnds.find({place.begin, place.entity});
+  const std::size_t end =
+      unlike != unlikeEnds.end()
+          ? unlike->second
+          : place.begin + name(entities[static_cast<std::size_t>(place.entity)]).size();
+  return {{place.begin, end}, place.entity};
+}
+
+std::optional<Occurrence> DocumentIndex::occurrenceAt(std::size_t offset) const {
   // The last occurrence that begins at or before the offset, or the one before
   // it when the cursor stands just after a word that another one follows.
-  const auto after = std::upper_bound(
-      occurrences.begin(), occurrences.end(), offset,
-      [](std::size_t at, const Occurrence& occurrence) { return at < occurrence.span.begin; });
-  if (after == occurrences.begin()) return nullptr;
-  const Occurrence& candidate = *(after - 1);
-  if (candidate.span.contains(offset) || candidate.span.end == offset) return &candidate;
-  return nullptr;
+  const auto after =
+      std::upper_bound(occurrences.begin(), occurrences.end(), offset,
+                       [](std::size_t at, const Place& place) { return at < place.begin; });
+  if (after == occurrences.begin()) return std::nullopt;
+  const Occurrence candidate = occurrenceOf(*(after - 1));
+  if (candidate.span.contains(offset) || candidate.span.end == offset) return candidate;
+  return std::nullopt;
 }
 
 int DocumentIndex::bodyAt(std::size_t offset) const {

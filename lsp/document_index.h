@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp/text_positions.h"
@@ -65,6 +67,14 @@ struct Occurrence {
   int entity = kNoEntity;
 };
 
+// An occurrence as the index holds it. A name is as long as its entity's
+// nearly always, so only where it begins is kept, and the end of one that is
+// not in DocumentIndex::unlikeEnds.
+struct Place {
+  uint32_t begin = 0;
+  int entity = kNoEntity;
+};
+
 // The entities and the names grow in blocks: a vector of them would hold its old
 // elements and twice as many new ones at once each time it grew, which for a big
 // text is the peak of the server's memory.
@@ -73,9 +83,12 @@ struct DocumentIndex {
   std::deque<Entity> entities;
   std::deque<FunctionParts> functionParts;  // by the functions' details
   std::deque<std::string> defaultTexts;     // by the parameters' details
-  std::deque<Occurrence> occurrences;       // in the order of the text
-  IdList topLevel;                          // the functions declared outside every body
-  std::vector<int> listed;                  // the ids of every IdList, one after another
+  std::deque<Place> occurrences;            // in the order of the text
+  // The ends of the occurrences whose names are not as long as their
+  // entities', by where they begin and their entity.
+  std::map<std::pair<uint32_t, int>, uint32_t> unlikeEnds;
+  IdList topLevel;          // the functions declared outside every body
+  std::vector<int> listed;  // the ids of every IdList, one after another
 
   std::string_view name(const Entity& entity) const;
   // The parts of a function.
@@ -95,7 +108,8 @@ struct DocumentIndex {
   int definedFunction(std::string_view qualifiedName) const;
   // The name that covers an offset, or that ends right at it, as where the
   // cursor stands after a word; nullptr where there is none.
-  const Occurrence* occurrenceAt(std::size_t offset) const;
+  std::optional<Occurrence> occurrenceAt(std::size_t offset) const;
+  Occurrence occurrenceOf(const Place& place) const;
   // The innermost function whose body holds an offset; kNoEntity at the top level.
   int bodyAt(std::size_t offset) const;
   std::span<const int> ids(const IdList& list) const {

@@ -98,7 +98,8 @@ nlohmann::json hover(const Document& document, const Position& position) {
   const Analysis& now = document.current();
   const std::size_t offset = now.lines().offsetOf(position);
   const Document::Answerer answerer = document.answererAt(offset);
-  if (const Occurrence* occurrence = answerer.analysis.index().occurrenceAt(answerer.offset)) {
+  if (const std::optional<Occurrence> occurrence =
+          answerer.analysis.index().occurrenceAt(answerer.offset)) {
     const std::optional<Span> span = document.toCurrent(answerer.analysis, occurrence->span);
     const std::string text = entityText(document, answerer.analysis, occurrence->entity);
     if (span && !text.empty()) return hoverOf(text, now.lines().rangeOf(*span));

@@ -31,7 +31,11 @@ FunctionParts* IndexBuilder::partsOf(int id) {
 }
 
 void IndexBuilder::occurs(const SourceLocation& where, int id) {
-  index_.occurrences.push_back({lines_.spanOf(where), id});
+  const Span span = lines_.spanOf(where);
+  index_.occurrences.push_back({span.begin, id});
+  if (span.end - span.begin != index_.name(entity(id)).size()) {
+    index_.unlikeEnds[{span.begin, id}] = span.end;
+  }
 }
 
 void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
@@ -192,9 +196,7 @@ DocumentIndex IndexBuilder::finish() {
   listIds();
   // The names come mostly in the order of the text; a sort would take a buffer
   // of half of them even then.
-  const auto before = [](const Occurrence& a, const Occurrence& b) {
-    return a.span.begin < b.span.begin;
-  };
+  const auto before = [](const Place& a, const Place& b) { return a.begin < b.begin; };
   if (!std::is_sorted(index_.occurrences.begin(), index_.occurrences.end(), before)) {
     std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(), before);
   }

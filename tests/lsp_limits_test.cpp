@@ -92,7 +92,7 @@ TEST(LspLimits, RunningOutOfMemoryEndsOneStepAndTheServerGoesOn) {
   const std::string uri = documentUri("big.varno");
   bool openRanOut = false;
   bool symbolsRanOut = false;
-  for (const uint64_t mebibytes : {32, 40, 48, 56, 64, 72, 80, 96}) {
+  for (const uint64_t mebibytes : {24, 28, 32, 40, 48, 56, 64, 72, 80, 96}) {
     const std::string where = std::to_string(mebibytes) + " MiB: ";
     LspClient client(SOLVANE_VARNO_PATH, mebibytes << 20);
     initialize(client);
