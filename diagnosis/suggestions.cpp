@@ -89,24 +89,23 @@ uint64_t NameScopes::keyOf(unsigned char letter, std::size_t length) {
   return (static_cast<uint64_t>(length) << 8) | letter;
 }
 
-void NameScopes::add(std::string_view name) {
-  if (name.empty()) return;
-  std::string fold = foldedText(name);
-  const uint64_t present = bytesPresent(fold);
-  Entry entry{std::string(name),
-              std::move(fold),
-              present,
-              static_cast<uint32_t>(scopeStarts_.size()),
-              {},
-              0};
+NameScopes::Keys NameScopes::keysOf(std::string_view name) {
+  Keys keys;
   for (const char letter : significant(name)) {
     const uint64_t key = keyOf(folded(letter), name.size());
-    if (entry.keyCount == 1 && entry.keys[0] == key) continue;
-    entry.keys[entry.keyCount++] = key;
+    if (keys.count == 1 && keys.keys[0] == key) continue;
+    keys.keys[keys.count++] = key;
   }
+  return keys;
+}
+
+void NameScopes::add(std::string_view name) {
+  if (name.empty()) return;
+  const Keys keys = keysOf(name);
   const auto index = static_cast<uint32_t>(entries_.size());
-  for (uint8_t k = 0; k < entry.keyCount; ++k) buckets_[entry.keys[k]].push_back(index);
-  entries_.push_back(std::move(entry));
+  for (uint8_t k = 0; k < keys.count; ++k) buckets_[keys.keys[k]].push_back(index);
+  entries_.push_back({std::string(name), bytesPresent(foldedText(name)),
+                      static_cast<uint32_t>(scopeStarts_.size())});
 }
 
 void NameScopes::openScope() {
@@ -121,8 +120,9 @@ std::vector<std::string> NameScopes::closeScope() {
   scopeStarts_.pop_back();
   while (entries_.size() > start) {
     Entry& entry = entries_.back();
-    for (uint8_t k = 0; k < entry.keyCount; ++k) {
-      auto bucket = buckets_.find(entry.keys[k]);
+    const Keys keys = keysOf(entry.name);
+    for (uint8_t k = 0; k < keys.count; ++k) {
+      auto bucket = buckets_.find(keys.keys[k]);
       bucket->second.pop_back();
       if (bucket->second.empty()) buckets_.erase(bucket);
     }
@@ -157,14 +157,11 @@ std::string NameScopes::suggest(std::string_view name) const {
       for (auto it = indexes.rbegin(); it != indexes.rend() && examined++ < kMaxExamined; ++it) {
         const Entry& entry = entries_[*it];
         // An entry filed under both letters was met in the first one's bucket.
-        if (l == 1 && std::find(entry.keys, entry.keys + entry.keyCount, firstKey) !=
-                          entry.keys + entry.keyCount) {
-          continue;
-        }
+        if (l == 1 && keysOf(entry.name).contains(firstKey)) continue;
         // A name that is visible needs no suggestion.
         if (entry.name == name) return {};
         if (std::popcount(present ^ entry.present) > 2 * limit) continue;
-        const int distance = foldedDistance(fold, entry.folded, limit);
+        const int distance = foldedDistance(fold, foldedText(entry.name), limit);
         if (distance > limit) continue;
         const bool better =
             best == nullptr || distance < bestDistance ||

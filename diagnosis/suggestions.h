@@ -3,6 +3,7 @@
 // of up to 4 characters and 2 for a longer one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,15 +48,22 @@ class NameScopes {
   std::string suggest(std::string_view name) const;
 
  private:
+  // The folded text and the keys of an entry are worked out again where they
+  // are needed, which is seldom, rather than held for each of millions.
   struct Entry {
     std::string name;
-    std::string folded;
     uint64_t present;  // the bytes it holds; see suggestions.cpp
     uint32_t scope;
-    uint64_t keys[2];
-    uint8_t keyCount;
+  };
+  // The keys of the files a name is in: one for each significant letter, the
+  // second only where it is not the first.
+  struct Keys {
+    uint64_t keys[2] = {};
+    uint8_t count = 0;
+    bool contains(uint64_t key) const { return std::find(keys, keys + count, key) != keys + count; }
   };
   static uint64_t keyOf(unsigned char letter, std::size_t length);
+  static Keys keysOf(std::string_view name);
 
   // A source of many functions has millions of names: a vector of them would
   // hold its old entries and twice as many new ones at once each time it grew.
