@@ -252,6 +252,20 @@ TEST(LspLimits, ThePeakStaysWithinTheBoundOfTheOpenDocuments) {
   EXPECT_LE(statusKib(client, "VmHWM"), 12 * totalKib + (64 << 10));
 }
 
+// A big document alone, opened: its compiler objects, its index and its text
+// together stay within the bound. Sixteen megabytes, so that the index's share,
+// which grows with the text, outweighs the 64 MiB that the server may take
+// besides.
+TEST(LspLimits, TheOpeningOfABigDocumentStaysWithinTheBound) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory is resident too";
+  LspClient client(SOLVANE_VARNO_PATH);
+  initialize(client);
+  const std::string text = functions(16 << 20);
+  open(client, documentUri("big.varno"), text);
+  client.notification("textDocument/publishDiagnostics");
+  EXPECT_LE(statusKib(client, "VmHWM"), 12 * (text.size() >> 10) + (64 << 10));
+}
+
 // Full changes sent back to back: the diagnostics that come are for versions in
 // order, the last for the last version, and a question after them is answered
 // about the last text.
