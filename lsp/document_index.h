@@ -60,6 +60,7 @@ struct Entity {
   // parameter's default text, where the declaration gives one.
   uint32_t detail = kNoDetail;
 };
+static_assert(sizeof(Entity) == 20);
 
 // A name in the text: a declaration of the entity, or a use of it.
 struct Occurrence {
@@ -74,6 +75,7 @@ struct Place {
   uint32_t begin = 0;
   int entity = kNoEntity;
 };
+static_assert(sizeof(Place) == 8);
 
 // The entities and the names grow in blocks: a vector of them would hold its old
 // elements and twice as many new ones at once each time it grew, which for a big
@@ -107,7 +109,7 @@ struct DocumentIndex {
   // The function with a body that has this qualified name, or kNoEntity.
   int definedFunction(std::string_view qualifiedName) const;
   // The name that covers an offset, or that ends right at it, as where the
-  // cursor stands after a word; nullptr where there is none.
+  // cursor stands after a word; nothing where there is none.
   std::optional<Occurrence> occurrenceAt(std::size_t offset) const;
   Occurrence occurrenceOf(const Place& place) const;
   // The innermost function whose body holds an offset; kNoEntity at the top level.
