@@ -224,10 +224,14 @@ Error plainError(const Diagnostic& diagnostic) {
   return {diagnostic.message, diagnostic.location, {}, diagnostic.notes};
 }
 
-std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first, int maxErrors) {
-  const auto limit = static_cast<std::size_t>(std::max(maxErrors, 0));
+namespace {
+
+// The compiler's objects and the copy of the text that it reads are freed on
+// return, before the errors are explained, so that their memory and the
+// explaining's do not add up.
+std::vector<Found> compileWithRecovery(std::string_view bytes, std::size_t limit,
+                                       NameCollector& names) {
   Compilation compilation;
-  NameCollector names;
   std::vector<Found> found;
   compilation.parser.setRecorder(&names);
   compilation.parser.setAfterError([&] {
@@ -245,6 +249,15 @@ std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first
   });
   SourceLineReader reader{std::string(bytes)};
   compilation.parser.compileProgram([&reader](int) { return reader.readSourceLine(); }, {}, 0);
+  return found;
+}
+
+}  // namespace
+
+std::vector<Error> explainErrors(std::string_view bytes, const Diagnostic& first, int maxErrors) {
+  NameCollector names;
+  const std::vector<Found> found =
+      compileWithRecovery(bytes, static_cast<std::size_t>(std::max(maxErrors, 0)), names);
   if (found.empty()) return {plainError(first)};
 
   std::vector<SourceLocation> places;

@@ -51,19 +51,8 @@ Analysis::Analysis(std::string text, const CompileFunction& compile)
 void Analysis::compileText(const CompileFunction& compile) {
   try {
     const FatalExitsThrow guard;
-    auto compilation = std::make_unique<Compilation>();
-    IndexBuilder builder(lines_);
-    const warnings::WarningSettings settings;
-    warnings::WarningFinder finder(settings);
-    RecorderPair recorders(builder, finder);
-    compilation->parser.setRecorder(&recorders);
-    error_ = compile(*compilation, text_);
-    index_ = builder.finish();
-    if (error_) {
-      errors_ = diagnosis::explainErrors(text_, *error_, diagnosis::kDefaultMaxErrors);
-    } else {
-      warnings_ = finder.finish({}).warnings;
-    }
+    error_ = compileAndIndex(compile);
+    if (error_) errors_ = diagnosis::explainErrors(text_, *error_, diagnosis::kDefaultMaxErrors);
   } catch (const CompilerExit& exit) {
     errors_.clear();
     error_ = fault(exit.kind == platform::ExitKind::Quick ? kOutOfMemory : kCompilerStopped);
@@ -76,6 +65,22 @@ void Analysis::compileText(const CompileFunction& compile) {
   }
   if (error_) errorSpan_ = lines_.spanOf(error_->location);
   if (error_ && errors_.empty()) errors_.push_back(diagnosis::plainError(*error_));
+}
+
+// The compiler's objects, the index's builder and the warnings' finder are all
+// freed on return, before a failed text is compiled again to explain its
+// errors, so that the two compilations' memory never adds up.
+std::optional<Diagnostic> Analysis::compileAndIndex(const CompileFunction& compile) {
+  Compilation compilation;
+  IndexBuilder builder(lines_);
+  const warnings::WarningSettings settings;
+  warnings::WarningFinder finder(settings);
+  RecorderPair recorders(builder, finder);
+  compilation.parser.setRecorder(&recorders);
+  std::optional<Diagnostic> error = compile(compilation, text_);
+  index_ = builder.finish();
+  if (!error) warnings_ = finder.finish({}).warnings;
+  return error;
 }
 
 Document::Document(std::string text, int64_t version)

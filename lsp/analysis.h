@@ -57,6 +57,7 @@ class Analysis {
 
  private:
   void compileText(const CompileFunction& compile);
+  std::optional<Diagnostic> compileAndIndex(const CompileFunction& compile);
 
   std::string text_;
   TextLines lines_;

@@ -53,7 +53,7 @@ std::string detailOf(const DocumentIndex& index, int id) {
     case EntityKind::Local:
       return "local of " + index.qualifiedName(entity.owner);
     case EntityKind::SystemFunction:
-      return entity.row != nullptr ? systemSignature(*entity.row) : std::string();
+      return systemSignature(index.row(entity));
   }
   return {};
 }
@@ -74,14 +74,15 @@ void addVisibleNames(const DocumentIndex& index, std::size_t offset, Items& item
   std::set<std::string_view> seen;
   const auto add = [&](int id) {
     const Entity& entity = entityAt(index, id);
-    if (entity.nameSpan.begin < offset && seen.insert(entity.name).second) {
-      items.add(std::string(entity.name), kindOf(entity), detailOf(index, id), '0');
+    const std::string_view name = index.name(entity);
+    if (entity.nameSpan.begin < offset && seen.insert(name).second) {
+      items.add(std::string(name), kindOf(entity), detailOf(index, id), '0');
     }
   };
   for (int scope = index.bodyAt(offset);; scope = entityAt(index, scope).owner) {
     if (scope != kNoEntity) {
-      for (int id : entityAt(index, scope).parts->parameters) add(id);
-      for (int id : entityAt(index, scope).parts->locals) add(id);
+      for (int id : index.ids(index.parts(entityAt(index, scope)).parameters)) add(id);
+      for (int id : index.ids(index.parts(entityAt(index, scope)).locals)) add(id);
     }
     for (int id : index.functionsOf(scope)) add(id);
     if (scope == kNoEntity) break;
@@ -99,9 +100,10 @@ int scopeOfQualifier(const DocumentIndex& index, int from, std::string_view qual
     qualifier = at == std::string_view::npos ? std::string_view() : qualifier.substr(at + 1);
     int found = kNoEntity;
     for (int around = scope; found == kNoEntity; around = entityAt(index, around).owner) {
-      const IdList& functions = index.functionsOf(around);
+      const std::span<const int> functions = index.functionsOf(around);
       for (auto id = functions.rbegin(); id != functions.rend() && found == kNoEntity; ++id) {
-        if (entityAt(index, *id).name == part && entityAt(index, *id).parts->body) found = *id;
+        const Entity& function = entityAt(index, *id);
+        if (index.name(function) == part && index.parts(function).body) found = *id;
       }
       if (around == kNoEntity) break;
     }
@@ -115,12 +117,11 @@ void addQualifiedNames(const DocumentIndex& index, std::size_t offset, std::stri
                        Items& items) {
   const int scope = scopeOfQualifier(index, index.bodyAt(offset), qualifier);
   if (scope == kNoEntity) return;
-  const Entity& function = entityAt(index, scope);
-  for (const IdList* members :
-       {&function.parts->functions, &function.parts->parameters, &function.parts->locals}) {
-    for (int id : *members) {
+  const FunctionParts& parts = index.parts(entityAt(index, scope));
+  for (const IdList* members : {&parts.functions, &parts.parameters, &parts.locals}) {
+    for (int id : index.ids(*members)) {
       const Entity& entity = entityAt(index, id);
-      items.add(std::string(qualifier) + kQualifierSeparator + std::string(entity.name),
+      items.add(std::string(qualifier) + kQualifierSeparator + std::string(index.name(entity)),
                 kindOf(entity), detailOf(index, id), '0');
     }
   }

@@ -10,13 +10,13 @@ nlohmann::json definition(const Document& document, const Position& position,
   const Analysis& now = document.current();
   const Document::Answerer answerer = document.answererAt(now.lines().offsetOf(position));
   const DocumentIndex& index = answerer.analysis.index();
-  const Occurrence* occurrence = index.occurrenceAt(answerer.offset);
-  if (occurrence == nullptr) return nullptr;
+  const std::optional<Occurrence> occurrence = index.occurrenceAt(answerer.offset);
+  if (!occurrence) return nullptr;
   int target = occurrence->entity;
   const Entity* entity = &index.entities[static_cast<std::size_t>(target)];
   if (entity->kind == EntityKind::SystemFunction) return nullptr;
-  if (entity->isPrototype && entity->parts->definition != kNoEntity) {
-    target = entity->parts->definition;
+  if (entity->isPrototype && index.parts(*entity).definition != kNoEntity) {
+    target = index.parts(*entity).definition;
     entity = &index.entities[static_cast<std::size_t>(target)];
   }
   std::optional<Span> span = document.toCurrent(answerer.analysis, entity->nameSpan);

@@ -42,18 +42,21 @@ std::string systemSignature(const SystemFunction& row) {
 
 std::string functionSignature(const DocumentIndex& index, int function) {
   std::string signature = index.qualifiedName(function) + "(";
-  const IdList& parameters = index.entities[static_cast<std::size_t>(function)].parts->parameters;
+  const std::span<const int> parameters =
+      index.ids(index.parts(index.entities[static_cast<std::size_t>(function)]).parameters);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i > 0) signature += ", ";
-    signature += parameterDeclaration(index.entities[static_cast<std::size_t>(parameters[i])]);
+    signature +=
+        parameterDeclaration(index, index.entities[static_cast<std::size_t>(parameters[i])]);
   }
   return signature + ")";
 }
 
-std::string parameterDeclaration(const Entity& parameter) {
-  std::string text(parameter.name);
-  if (!parameter.defaultText) return text;
-  return text + " = " + literalOf(*parameter.defaultText);
+std::string parameterDeclaration(const DocumentIndex& index, const Entity& parameter) {
+  std::string text(index.name(parameter));
+  const std::string* defaultText = index.defaultText(parameter);
+  if (defaultText == nullptr) return text;
+  return text + " = " + literalOf(*defaultText);
 }
 
 Span nameAround(std::string_view text, std::size_t offset) {

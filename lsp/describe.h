@@ -16,7 +16,7 @@ std::string systemSignature(const SystemFunction& row);
 // "text@join(left, right = \"the Bold\")"
 std::string functionSignature(const DocumentIndex& index, int function);
 // "right = \"the Bold\"", or the name alone where there is no default.
-std::string parameterDeclaration(const Entity& parameter);
+std::string parameterDeclaration(const DocumentIndex& index, const Entity& parameter);
 // The name that holds an offset or ends right at it; empty where there is none.
 Span nameAround(std::string_view text, std::size_t offset);
 

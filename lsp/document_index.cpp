@@ -6,13 +6,19 @@
 
 namespace solvane::lsp {
 
+std::string_view DocumentIndex::name(const Entity& entity) const {
+  if (entity.kind == EntityKind::SystemFunction) return row(entity).name;
+  return text.substr(entity.nameSpan.begin, entity.nameSpan.end - entity.nameSpan.begin);
+}
+
 std::string DocumentIndex::qualifiedName(int function) const {
-  std::string name(entities[static_cast<std::size_t>(function)].name);
+  std::string qualified(name(entities[static_cast<std::size_t>(function)]));
   for (int owner = entities[static_cast<std::size_t>(function)].owner; owner != kNoEntity;
        owner = entities[static_cast<std::size_t>(owner)].owner) {
-    name = std::string(entities[static_cast<std::size_t>(owner)].name) + kQualifierSeparator + name;
+    qualified = std::string(name(entities[static_cast<std::size_t>(owner)])) + kQualifierSeparator +
+                qualified;
   }
-  return name;
+  return qualified;
 }
 
 int DocumentIndex::definedFunction(std::string_view name) const {
@@ -26,16 +32,25 @@ int DocumentIndex::definedFunction(std::string_view name) const {
   return kNoEntity;
 }
 
-const Occurrence* DocumentIndex::occurrenceAt(std::size_t offset) const {
+Occurrence DocumentIndex::occurrenceOf(const Place& place) const {
+  const auto unlike = unlikeEnds.find({place.begin, place.entity});
+  const std::size_t end =
+      unlike != unlikeEnds.end()
+          ? unlike->second
+          : place.begin + name(entities[static_cast<std::size_t>(place.entity)]).size();
+  return {{place.begin, end}, place.entity};
+}
+
+std::optional<Occurrence> DocumentIndex::occurrenceAt(std::size_t offset) const {
   // The last occurrence that begins at or before the offset, or the one before
   // it when the cursor stands just after a word that another one follows.
-  const auto after = std::upper_bound(
-      occurrences.begin(), occurrences.end(), offset,
-      [](std::size_t at, const Occurrence& occurrence) { return at < occurrence.span.begin; });
-  if (after == occurrences.begin()) return nullptr;
-  const Occurrence& candidate = *(after - 1);
-  if (candidate.span.contains(offset) || candidate.span.end == offset) return &candidate;
-  return nullptr;
+  const auto after =
+      std::upper_bound(occurrences.begin(), occurrences.end(), offset,
+                       [](std::size_t at, const Place& place) { return at < place.begin; });
+  if (after == occurrences.begin()) return std::nullopt;
+  const Occurrence candidate = occurrenceOf(*(after - 1));
+  if (candidate.span.contains(offset) || candidate.span.end == offset) return candidate;
+  return std::nullopt;
 }
 
 int DocumentIndex::bodyAt(std::size_t offset) const {
@@ -43,7 +58,7 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   for (bool deeper = true; deeper;) {
     deeper = false;
     for (int function : functionsOf(scope)) {
-      const std::optional<Span>& body = entities[static_cast<std::size_t>(function)].parts->body;
+      const std::optional<Span>& body = parts(entities[static_cast<std::size_t>(function)]).body;
       if (body && body->begin < offset && offset <= body->end) {
         scope = function;
         deeper = true;
@@ -54,8 +69,9 @@ int DocumentIndex::bodyAt(std::size_t offset) const {
   return scope;
 }
 
-const IdList& DocumentIndex::functionsOf(int scope) const {
-  return scope == kNoEntity ? topLevel : entities[static_cast<std::size_t>(scope)].parts->functions;
+std::span<const int> DocumentIndex::functionsOf(int scope) const {
+  return ids(scope == kNoEntity ? topLevel
+                                : parts(entities[static_cast<std::size_t>(scope)]).functions);
 }
 
 }  // namespace solvane::lsp

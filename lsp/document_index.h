@@ -7,11 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <iterator>
-#include <memory>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lsp/text_positions.h"
@@ -23,24 +24,11 @@ enum class EntityKind : uint8_t { Function, Parameter, Local, SystemFunction };
 
 inline constexpr int kNoEntity = -1;
 
-// The ids of a function's parameters, locals or nested functions, held apart
-// so that the many entities that have none of them take one pointer for each.
-class IdList {
- public:
-  void push_back(int id) {
-    if (!ids_) ids_ = std::make_unique<std::vector<int>>();
-    ids_->push_back(id);
-  }
-  std::size_t size() const { return ids_ ? ids_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  int operator[](std::size_t at) const { return (*ids_)[at]; }
-  const int* begin() const { return ids_ ? ids_->data() : nullptr; }
-  const int* end() const { return ids_ ? ids_->data() + ids_->size() : nullptr; }
-  std::reverse_iterator<const int*> rbegin() const { return std::reverse_iterator(end()); }
-  std::reverse_iterator<const int*> rend() const { return std::reverse_iterator(begin()); }
-
- private:
-  std::unique_ptr<std::vector<int>> ids_;
+// The ids of a function's parameters, locals or nested functions, in the
+// order declared: `size` of them in DocumentIndex::listed from `begin`.
+struct IdList {
+  uint32_t begin = 0;
+  uint32_t size = 0;
 };
 
 // What only a function has, held apart so that the parameters and the locals,
@@ -57,22 +45,22 @@ struct FunctionParts {
   IdList functions;
 };
 
-// An entity's name views the analysis's text, which outlives the index, or the
-// catalogue's row; the fields are ordered so that none is padded.
+inline constexpr uint32_t kNoDetail = UINT32_MAX;
+
+// An entity's name is its declaring name in the analysis's text, which
+// outlives the index, or its catalogue row's; what only some kinds have is
+// found through `detail`, so that an entity takes 20 bytes (see DocumentIndex).
 struct Entity {
   EntityKind kind = EntityKind::Function;
   bool isPublic = false;
   bool isPrototype = false;
   int owner = kNoEntity;  // the function that declares it, none at the top level
-  std::string_view name;
-  Span nameSpan;                         // the declaring name; empty for a system function
-  std::unique_ptr<FunctionParts> parts;  // of a function, and only of one
-  // Parameters: the default text, where the declaration gives one; held apart,
-  // as few entities have one.
-  std::unique_ptr<const std::string> defaultText;
-  // System functions.
-  const SystemFunction* row = nullptr;
+  Span nameSpan;          // the declaring name; empty for a system function
+  // A function's parts, a system function's row in the catalogue, a
+  // parameter's default text, where the declaration gives one.
+  uint32_t detail = kNoDetail;
 };
+static_assert(sizeof(Entity) == 20);
 
 // A name in the text: a declaration of the entity, or a use of it.
 struct Occurrence {
@@ -80,25 +68,57 @@ struct Occurrence {
   int entity = kNoEntity;
 };
 
+// An occurrence as the index holds it. A name is as long as its entity's
+// nearly always, so only where it begins is kept, and the end of one that is
+// not in DocumentIndex::unlikeEnds.
+struct Place {
+  uint32_t begin = 0;
+  int entity = kNoEntity;
+};
+static_assert(sizeof(Place) == 8);
+
 // The entities and the names grow in blocks: a vector of them would hold its old
 // elements and twice as many new ones at once each time it grew, which for a big
 // text is the peak of the server's memory.
 struct DocumentIndex {
+  std::string_view text;  // the analysis's
   std::deque<Entity> entities;
-  std::deque<Occurrence> occurrences;  // in the order of the text
-  IdList topLevel;                     // the functions declared outside every body
+  std::deque<FunctionParts> functionParts;  // by the functions' details
+  std::deque<std::string> defaultTexts;     // by the parameters' details
+  std::deque<Place> occurrences;            // in the order of the text
+  // The ends of the occurrences whose names are not as long as their
+  // entities', by where they begin and their entity.
+  std::map<std::pair<uint32_t, int>, uint32_t> unlikeEnds;
+  IdList topLevel;          // the functions declared outside every body
+  std::vector<int> listed;  // the ids of every IdList, one after another
+
+  std::string_view name(const Entity& entity) const;
+  // The parts of a function.
+  const FunctionParts& parts(const Entity& function) const {
+    return functionParts[function.detail];
+  }
+  // The row of a system function.
+  const SystemFunction& row(const Entity& system) const { return catalogue()[system.detail]; }
+  // The default text of a parameter, nullptr where it has none.
+  const std::string* defaultText(const Entity& parameter) const {
+    return parameter.detail == kNoDetail ? nullptr : &defaultTexts[parameter.detail];
+  }
 
   // The name by which a function is reached from the top level: "outer@inner".
   std::string qualifiedName(int function) const;
   // The function with a body that has this qualified name, or kNoEntity.
   int definedFunction(std::string_view qualifiedName) const;
   // The name that covers an offset, or that ends right at it, as where the
-  // cursor stands after a word; nullptr where there is none.
-  const Occurrence* occurrenceAt(std::size_t offset) const;
+  // cursor stands after a word; nothing where there is none.
+  std::optional<Occurrence> occurrenceAt(std::size_t offset) const;
+  Occurrence occurrenceOf(const Place& place) const;
   // The innermost function whose body holds an offset; kNoEntity at the top level.
   int bodyAt(std::size_t offset) const;
+  std::span<const int> ids(const IdList& list) const {
+    return std::span<const int>(listed).subspan(list.begin, list.size);
+  }
   // The functions declared in a scope: a function's, or the top level for kNoEntity.
-  const IdList& functionsOf(int scope) const;
+  std::span<const int> functionsOf(int scope) const;
 };
 
 }  // namespace solvane::lsp

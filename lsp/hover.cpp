@@ -46,10 +46,10 @@ std::string functionText(const Document& document, const Analysis& analysis, con
     text += function.isPrototype ? ", public" : ", public: an entry point of the module";
   }
   text += declaredAt(document, analysis, function.nameSpan);
-  if (function.isPrototype && function.parts->definition != kNoEntity) {
-    text += declaredAt(
-        document, analysis,
-        index.entities[static_cast<std::size_t>(function.parts->definition)].nameSpan, "defined");
+  const int definition = index.parts(function).definition;
+  if (function.isPrototype && definition != kNoEntity) {
+    text += declaredAt(document, analysis,
+                       index.entities[static_cast<std::size_t>(definition)].nameSpan, "defined");
   }
   return codeBlock(code + (function.isPrototype ? ";" : "")) + text + ".";
 }
@@ -62,12 +62,12 @@ std::string variableText(const Document& document, const Analysis& analysis, con
   std::string text;
   if (variable.kind == EntityKind::Parameter) {
     std::size_t ordinal = 1;
-    while (ordinal <= owner.parts->parameters.size() && owner.parts->parameters[ordinal - 1] != id)
-      ++ordinal;
-    text = codeBlock(parameterDeclaration(variable)) + "Parameter " + std::to_string(ordinal) +
-           " of " + function;
+    const std::span<const int> parameters = index.ids(index.parts(owner).parameters);
+    while (ordinal <= parameters.size() && parameters[ordinal - 1] != id) ++ordinal;
+    text = codeBlock(parameterDeclaration(index, variable)) + "Parameter " +
+           std::to_string(ordinal) + " of " + function;
   } else {
-    text = codeBlock("$VAR " + std::string(variable.name)) + "Local variable of " + function;
+    text = codeBlock("$VAR " + std::string(index.name(variable))) + "Local variable of " + function;
   }
   return text + declaredAt(document, analysis, variable.nameSpan) + ".";
 }
@@ -76,7 +76,7 @@ std::string entityText(const Document& document, const Analysis& analysis, int i
   const Entity& entity = analysis.index().entities[static_cast<std::size_t>(id)];
   switch (entity.kind) {
     case EntityKind::SystemFunction:
-      return entity.row != nullptr ? systemFunctionText(*entity.row) : std::string();
+      return systemFunctionText(analysis.index().row(entity));
     case EntityKind::Function:
       return functionText(document, analysis, entity, id);
     case EntityKind::Parameter:
@@ -98,7 +98,8 @@ nlohmann::json hover(const Document& document, const Position& position) {
   const Analysis& now = document.current();
   const std::size_t offset = now.lines().offsetOf(position);
   const Document::Answerer answerer = document.answererAt(offset);
-  if (const Occurrence* occurrence = answerer.analysis.index().occurrenceAt(answerer.offset)) {
+  if (const std::optional<Occurrence> occurrence =
+          answerer.analysis.index().occurrenceAt(answerer.offset)) {
     const std::optional<Span> span = document.toCurrent(answerer.analysis, occurrence->span);
     const std::string text = entityText(document, answerer.analysis, occurrence->entity);
     if (span && !text.empty()) return hoverOf(text, now.lines().rangeOf(*span));

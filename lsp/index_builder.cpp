@@ -6,9 +6,9 @@
 
 namespace solvane::lsp {
 
-int IndexBuilder::add(Entity added, const Definition& definition) {
+int IndexBuilder::add(const Entity& added, const Definition& definition) {
   const int id = static_cast<int>(index_.entities.size());
-  index_.entities.push_back(std::move(added));
+  index_.entities.push_back(added);
   entities_[&definition] = id;
   return id;
 }
@@ -19,36 +19,37 @@ int IndexBuilder::entityOf(const Definition& definition) {
   if (!definition.isSystem) return kNoEntity;
   Entity system;
   system.kind = EntityKind::SystemFunction;
-  system.row = findSystemFunction(definition.name);
-  if (system.row == nullptr) return kNoEntity;
-  system.name = system.row->name;
-  return add(std::move(system), definition);
+  const SystemFunction* row = findSystemFunction(definition.name);
+  if (row == nullptr) return kNoEntity;
+  system.detail = static_cast<uint32_t>(row - catalogue().data());
+  return add(system, definition);
 }
 
 FunctionParts* IndexBuilder::partsOf(int id) {
-  return id == kNoEntity ? nullptr : entity(id).parts.get();
-}
-
-std::string_view IndexBuilder::nameAt(const Span& span) const {
-  return lines_.text().substr(span.begin, span.end - span.begin);
+  if (id == kNoEntity || entity(id).kind != EntityKind::Function) return nullptr;
+  return &index_.functionParts[entity(id).detail];
 }
 
 void IndexBuilder::occurs(const SourceLocation& where, int id) {
-  index_.occurrences.push_back({lines_.spanOf(where), id});
+  const Span span = lines_.spanOf(where);
+  index_.occurrences.push_back({span.begin, id});
+  if (span.end - span.begin != index_.name(entity(id)).size()) {
+    index_.unlikeEnds[{span.begin, id}] = span.end;
+  }
 }
 
 void IndexBuilder::declaredFunction(const FunctionDeclaration& declaration) {
   Entity declared;
   declared.nameSpan = lines_.spanOf(declaration.name);
-  declared.name = nameAt(declared.nameSpan);
   declared.owner = openBodies_.empty() ? kNoEntity : openBodies_.back();
   const SourceLocation& start =
       declaration.publicKeyword != nullptr ? *declaration.publicKeyword : declaration.funcKeyword;
-  declared.parts = std::make_unique<FunctionParts>();
-  declared.parts->declaration = {lines_.spanOf(start).begin, declared.nameSpan.end};
-  const int owner = declared.owner;
-  const int id = add(std::move(declared), declaration.function);
-  (owner == kNoEntity ? index_.topLevel : entity(owner).parts->functions).push_back(id);
+  declared.detail = static_cast<uint32_t>(index_.functionParts.size());
+  index_.functionParts.emplace_back().declaration = {lines_.spanOf(start).begin,
+                                                     declared.nameSpan.end};
+  const int id = add(declared, declaration.function);
+  declaring_ = id;
+  declaringParameters_.clear();
   if (declaration.prototype != nullptr) {
     if (FunctionParts* earlier = partsOf(entityOf(*declaration.prototype))) {
       earlier->definition = id;
@@ -66,11 +67,10 @@ int IndexBuilder::addVariable(EntityKind kind, const Definition& function,
   Entity declared;
   declared.kind = kind;
   declared.nameSpan = lines_.spanOf(name);
-  declared.name = nameAt(declared.nameSpan);
   declared.owner = owner;
   const int id = static_cast<int>(index_.entities.size());
-  index_.entities.push_back(std::move(declared));
-  (kind == EntityKind::Local ? parts->locals : parts->parameters).push_back(id);
+  index_.entities.push_back(declared);
+  if (kind == EntityKind::Parameter && owner == declaring_) declaringParameters_.push_back(id);
   occurs(name, id);
   return id;
 }
@@ -80,7 +80,8 @@ void IndexBuilder::declaredParameter(const Definition& function, const NameEntry
                                      const SourceLocation* defaultValue) {
   const int id = addVariable(EntityKind::Parameter, function, name);
   if (id != kNoEntity && defaultValue != nullptr) {
-    entity(id).defaultText = std::make_unique<const std::string>(parameter.defaultValue);
+    entity(id).detail = static_cast<uint32_t>(index_.defaultTexts.size());
+    index_.defaultTexts.emplace_back(parameter.defaultValue);
   }
 }
 
@@ -116,11 +117,9 @@ void IndexBuilder::openedBody(const Definition& function, const SourceLocation& 
 // entries of the declaration.
 void IndexBuilder::enteredParameter(const Definition& function, int index,
                                     const Definition& variable) {
-  const FunctionParts* const parts = partsOf(entityOf(function));
-  if (parts == nullptr) return;
-  const IdList& parameters = parts->parameters;
-  if (static_cast<std::size_t>(index) < parameters.size()) {
-    addBodyName(variable, parameters[static_cast<std::size_t>(index)]);
+  if (entityOf(function) != declaring_) return;
+  if (static_cast<std::size_t>(index) < declaringParameters_.size()) {
+    addBodyName(variable, declaringParameters_[static_cast<std::size_t>(index)]);
   }
 }
 
@@ -142,18 +141,62 @@ void IndexBuilder::closedBody(const Definition& function, const SourceLocation& 
   occurs(endingName, id);
 }
 
+IdList* IndexBuilder::listOf(const Entity& listed) {
+  if (listed.kind == EntityKind::SystemFunction) return nullptr;
+  if (listed.owner == kNoEntity) return &index_.topLevel;
+  FunctionParts& owner = index_.functionParts[entity(listed.owner).detail];
+  switch (listed.kind) {
+    case EntityKind::Function:
+      return &owner.functions;
+    case EntityKind::Parameter:
+      return &owner.parameters;
+    case EntityKind::Local:
+      return &owner.locals;
+    case EntityKind::SystemFunction:
+      break;
+  }
+  return nullptr;
+}
+
+// Every entity but a system function is in the list of its kind of the
+// function that declares it, or at the top level, and each list holds its ids
+// in the order declared, which is theirs: so the lists are counted, given
+// their places one after another, and filled, in one vector of the final size.
+void IndexBuilder::listIds() {
+  std::size_t total = 0;
+  for (const Entity& each : index_.entities) {
+    if (IdList* list = listOf(each)) ++list->size;
+  }
+  const auto place = [&total](IdList& list) {
+    list.begin = static_cast<uint32_t>(total);
+    total += list.size;
+    list.size = 0;
+  };
+  place(index_.topLevel);
+  for (FunctionParts& parts : index_.functionParts) {
+    place(parts.parameters);
+    place(parts.locals);
+    place(parts.functions);
+  }
+  index_.listed.resize(total);
+  for (std::size_t id = 0; id < index_.entities.size(); ++id) {
+    if (IdList* list = listOf(index_.entities[id])) {
+      index_.listed[list->begin + list->size++] = static_cast<int>(id);
+    }
+  }
+}
+
 DocumentIndex IndexBuilder::finish() {
   for (const auto& [id, definition] : functions_) {
     Entity& declared = entity(id);
     declared.isPublic = definition->isPublic != 0;
     declared.isPrototype = definition->isPrototype != 0;
-    if (declared.isPrototype) declared.parts->body.reset();
+    if (declared.isPrototype) index_.functionParts[declared.detail].body.reset();
   }
+  listIds();
   // The names come mostly in the order of the text; a sort would take a buffer
   // of half of them even then.
-  const auto before = [](const Occurrence& a, const Occurrence& b) {
-    return a.span.begin < b.span.begin;
-  };
+  const auto before = [](const Place& a, const Place& b) { return a.begin < b.begin; };
   if (!std::is_sorted(index_.occurrences.begin(), index_.occurrences.end(), before)) {
     std::stable_sort(index_.occurrences.begin(), index_.occurrences.end(), before);
   }

@@ -4,6 +4,7 @@
 // the functions it was told about.
 #pragma once
 
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,7 +17,7 @@ namespace solvane::lsp {
 
 class IndexBuilder : public Recorder {
  public:
-  explicit IndexBuilder(const TextLines& lines) : lines_(lines) {}
+  explicit IndexBuilder(const TextLines& lines) : lines_(lines) { index_.text = lines.text(); }
 
   DocumentIndex finish();
 
@@ -32,24 +33,28 @@ class IndexBuilder : public Recorder {
   void closedBody(const Definition& function, const SourceLocation& endingName) override;
 
  private:
-  int add(Entity entity, const Definition& definition);
+  int add(const Entity& entity, const Definition& definition);
   // The entity of a definition; a system function's is made on its first use.
   int entityOf(const Definition& definition);
   Entity& entity(int id) { return index_.entities[static_cast<std::size_t>(id)]; }
   // The parts of the entity if it is a function; nullptr for kNoEntity.
   FunctionParts* partsOf(int id);
   void occurs(const SourceLocation& where, int id);
-  // A declared name as the text spells it, which the analysis keeps.
-  std::string_view nameAt(const Span& span) const;
   // A parameter or a local of `function`, declared by the name at `name`.
   int addVariable(EntityKind kind, const Definition& function, const SourceLocation& name);
   void addBodyName(const Definition& variable, int id);
+  // The list that holds an entity, nullptr for a system function.
+  IdList* listOf(const Entity& entity);
+  void listIds();
 
   const TextLines& lines_;
   DocumentIndex index_;
   std::unordered_map<const Definition*, int> entities_;
-  std::vector<std::pair<int, const Definition*>> functions_;  // as declared
+  std::deque<std::pair<int, const Definition*>> functions_;  // as declared
   std::vector<int> openBodies_;
+  // The function declared last and its parameters, which its body enters.
+  int declaring_ = kNoEntity;
+  std::vector<int> declaringParameters_;
   // The locals and the parameters' variables of the open bodies, each body's
   // from where its entry in `bodyStarts_` says: they leave `entities_` when
   // their body closes, as no name after it can reach them.

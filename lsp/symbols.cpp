@@ -36,7 +36,7 @@ std::string detailOf(const DocumentIndex& index, int id, const Entity& function)
 // else at the error.
 std::optional<Span> declarationEnd(const Document& document, const Analysis& analysis, int id) {
   const DocumentIndex& index = analysis.index();
-  const Span declaration = index.entities[static_cast<std::size_t>(id)].parts->declaration;
+  const Span declaration = index.parts(index.entities[static_cast<std::size_t>(id)]).declaration;
   const Span error = analysis.errorSpan();
   if (analysis.compiled() || declaration.end <= error.begin) {
     return document.toCurrent(analysis, {declaration.end, declaration.end});
@@ -45,8 +45,9 @@ std::optional<Span> declarationEnd(const Document& document, const Analysis& ana
   if (before != nullptr && before != &analysis) {
     const int same = before->index().definedFunction(index.qualifiedName(id));
     if (same != kNoEntity) {
+      const DocumentIndex& earlier = before->index();
       const std::size_t end =
-          before->index().entities[static_cast<std::size_t>(same)].parts->declaration.end;
+          earlier.parts(earlier.entities[static_cast<std::size_t>(same)]).declaration.end;
       const std::optional<Span> now = document.toCurrent(*before, {end, end});
       if (now && now->begin >= error.begin) return now;
     }
@@ -65,15 +66,16 @@ void collect(const Document& document, const Analysis& analysis, Keep keep,
     if (function.kind != EntityKind::Function) continue;
     const std::optional<Span> name = document.toCurrent(analysis, function.nameSpan);
     if (!name || !keep(*name)) continue;
-    const std::optional<Span> start = document.toCurrent(
-        analysis, {function.parts->declaration.begin, function.parts->declaration.begin});
+    const FunctionParts& parts = index.parts(function);
+    const std::optional<Span> start =
+        document.toCurrent(analysis, {parts.declaration.begin, parts.declaration.begin});
     const std::optional<Span> end = declarationEnd(document, analysis, static_cast<int>(id));
     symbols.push_back({index.qualifiedName(static_cast<int>(id)),
-                       function.name,
+                       index.name(function),
                        detailOf(index, static_cast<int>(id), function),
                        {start ? start->begin : name->begin, end ? end->end : name->end},
                        *name,
-                       function.parts->body.has_value(),
+                       parts.body.has_value(),
                        {}});
   }
 }

@@ -10,14 +10,14 @@ TextLines::TextLines(std::string_view text) : text_(text) {
   checkpointUnits_.reserve(text.size() / kCheckpointBytes + 1);
   uint64_t units = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i % kCheckpointBytes == 0) checkpointUnits_.push_back(units);
+    if (i % kCheckpointBytes == 0) checkpointUnits_.push_back(static_cast<uint32_t>(units));
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (!isContinuationByte(c)) units += utf16Units(c);
     if (text[i] == '\n') {
-      compilerLines_.push_back(i + 1);
-      protocolLines_.push_back(i + 1);
+      compilerLines_.push_back(static_cast<uint32_t>(i + 1));
+      protocolLines_.push_back(static_cast<uint32_t>(i + 1));
     } else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
-      protocolLines_.push_back(i + 1);
+      protocolLines_.push_back(static_cast<uint32_t>(i + 1));
     }
   }
 }

@@ -83,9 +83,10 @@ class TextLines {
   std::size_t protocolLineEnd(std::size_t line) const;
 
   std::string_view text_;
-  std::vector<std::size_t> compilerLines_;  // offsets of the compiler's line starts
-  std::vector<std::size_t> protocolLines_;  // offsets of the protocol's line starts
-  std::vector<uint64_t> checkpointUnits_;   // the units before each kCheckpointBytes'th byte
+  // As a text is at most kMaxTextSize bytes, 32 bits hold every offset and count.
+  std::vector<uint32_t> compilerLines_;    // offsets of the compiler's line starts
+  std::vector<uint32_t> protocolLines_;    // offsets of the protocol's line starts
+  std::vector<uint32_t> checkpointUnits_;  // the units before each kCheckpointBytes'th byte
 };
 
 }  // namespace solvane::lsp

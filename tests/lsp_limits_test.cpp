@@ -92,7 +92,7 @@ TEST(LspLimits, RunningOutOfMemoryEndsOneStepAndTheServerGoesOn) {
   const std::string uri = documentUri("big.varno");
   bool openRanOut = false;
   bool symbolsRanOut = false;
-  for (const uint64_t mebibytes : {32, 40, 48, 56, 64, 72, 80, 96}) {
+  for (const uint64_t mebibytes : {24, 28, 32, 40, 48, 56, 64, 72, 80, 96}) {
     const std::string where = std::to_string(mebibytes) + " MiB: ";
     LspClient client(SOLVANE_VARNO_PATH, mebibytes << 20);
     initialize(client);
@@ -250,6 +250,20 @@ TEST(LspLimits, ThePeakStaysWithinTheBoundOfTheOpenDocuments) {
       client.notification("textDocument/publishDiagnostics")["params"]["diagnostics"].empty());
   const uint64_t totalKib = (text.size() + broken.size()) >> 10;
   EXPECT_LE(statusKib(client, "VmHWM"), 12 * totalKib + (64 << 10));
+}
+
+// A big document alone, opened: its compiler objects, its index and its text
+// together stay within the bound. Sixteen megabytes, so that the index's share,
+// which grows with the text, outweighs the 64 MiB that the server may take
+// besides.
+TEST(LspLimits, TheOpeningOfABigDocumentStaysWithinTheBound) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory is resident too";
+  LspClient client(SOLVANE_VARNO_PATH);
+  initialize(client);
+  const std::string text = functions(16 << 20);
+  open(client, documentUri("big.varno"), text);
+  client.notification("textDocument/publishDiagnostics");
+  EXPECT_LE(statusKib(client, "VmHWM"), 12 * (text.size() >> 10) + (64 << 10));
 }
 
 // Full changes sent back to back: the diagnostics that come are for versions in
