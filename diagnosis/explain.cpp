@@ -226,9 +226,9 @@ Error plainError(const Diagnostic& diagnostic) {
 
 namespace {
 
-// The compiler's objects and the copy of the text that it reads are freed on
-// return, before the errors are explained, so that their memory and the
-// explaining's do not add up.
+// The compiler's objects are freed on return, before the errors are explained,
+// so that their memory and the explaining's do not add up; the text is read in
+// blocks, as SolvaneCompile reads a file, not copied whole.
 std::vector<Found> compileWithRecovery(std::string_view bytes, std::size_t limit,
                                        NameCollector& names) {
   Compilation compilation;
@@ -247,8 +247,9 @@ std::vector<Found> compileWithRecovery(std::string_view bytes, std::size_t limit
     names.leaveDeclaration();
     return limit == 0 || found.size() < limit;
   });
-  SourceLineReader reader{std::string(bytes)};
-  compilation.parser.compileProgram([&reader](int) { return reader.readSourceLine(); }, {}, 0);
+  const MemoryFile file(bytes);
+  SourceLineReader reader(file.get());
+  compilation.parser.compileProgram(reader, {}, 0);
   return found;
 }
 

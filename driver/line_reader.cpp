@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,15 @@ std::size_t blockSizeFor(std::FILE* file) {
 }
 
 }  // namespace
+
+MemoryFile::MemoryFile(std::string_view bytes)
+    : file_(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r")) {
+  if (file_ == nullptr) throw std::bad_alloc();
+}
+
+MemoryFile::~MemoryFile() {
+  std::fclose(file_);
+}
 
 // One byte more than a block, for the 0 after the last chunk.
 SourceLineReader::SourceLineReader(std::FILE* file)

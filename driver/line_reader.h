@@ -15,6 +15,24 @@
 
 namespace solvane {
 
+// Bytes held in memory as a file open for reading, which the bytes must
+// outlive: a reader over it cuts them into blocks as it would a file's, so that
+// a text in memory is compiled without a copy of it all.
+class MemoryFile {
+ public:
+  // Throws std::bad_alloc when the stream cannot be made, which is for want of
+  // memory.
+  explicit MemoryFile(std::string_view bytes);
+  ~MemoryFile();
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::FILE* get() const { return file_; }
+
+ private:
+  std::FILE* file_;
+};
+
 // The source is read in large blocks, folded as it arrives, and handed out in
 // blocks of whole chunks: up to the last newline that the bytes read hold, or
 // up to the last chunk that they settle when a line is longer than that. Where

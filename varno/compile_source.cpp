@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "driver/line_reader.h"
@@ -26,24 +25,6 @@ bool readStream(std::FILE* file, std::string& bytes) {
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
   return !std::ferror(file);
 }
-
-// The bytes as a file open for reading, which the bytes must outlive; it fails
-// only for want of memory.
-class MemoryStream {
- public:
-  explicit MemoryStream(std::string_view bytes)
-      : file_(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r")) {
-    if (file_ == nullptr) throw std::bad_alloc();
-  }
-  ~MemoryStream() { std::fclose(file_); }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_;
-};
 
 }  // namespace
 
@@ -69,8 +50,8 @@ std::optional<Diagnostic> compileSource(Compilation& compilation, std::string_vi
   // SolvaneCompile reads, as from a file, so that the bytes are not copied
   // whole; and the constant pool is readied for a source of this size, as
   // SolvaneCompile readies it.
-  MemoryStream stream(bytes);
-  SourceLineReader reader(stream.get());
+  const MemoryFile file(bytes);
+  SourceLineReader reader(file.get());
   compilation.pool.expectSourceBytes(bytes.size());
   const int status = compilation.parser.compileProgram(reader, std::move(sink), 0);
   if (status == 0) return std::nullopt;
