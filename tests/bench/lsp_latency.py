@@ -29,6 +29,7 @@ import generate  # noqa: E402
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 URI = "file:///bench/long.varno"
+ERROR = 1  # the severity of an error among the diagnostics
 
 
 def long_script(lines, seed):
@@ -85,6 +86,11 @@ class Server:
         self.process.wait()
 
 
+def errors(diagnostics):
+    """The diagnostics that are errors: the server publishes the warnings beside them."""
+    return [diagnostic for diagnostic in diagnostics if diagnostic.get("severity") == ERROR]
+
+
 def change(server, text, version):
     server.send({"jsonrpc": "2.0", "method": "textDocument/didChange",
                  "params": {"textDocument": {"uri": URI, "version": version},
@@ -120,17 +126,17 @@ def main():
     server.send({"jsonrpc": "2.0", "method": "textDocument/didOpen",
                  "params": {"textDocument": {"uri": URI, "languageId": "varno", "version": 1,
                                              "text": script}}})
-    if server.diagnostics(1):
+    if errors(server.diagnostics(1)):
         raise SystemExit("the generated script does not compile")
 
     timings = {"with the error": [], "fixed again": []}
     version = 1
     for _ in range(args.changes // 2):
-        for name, text, errors in (("with the error", broken, 1), ("fixed again", script, 0)):
+        for name, text, expected in (("with the error", broken, 1), ("fixed again", script, 0)):
             version += 1
             seconds, diagnostics = change(server, text, version)
-            if len(diagnostics) != errors:
-                raise SystemExit("version %d has %d diagnostics" % (version, len(diagnostics)))
+            if len(errors(diagnostics)) != expected:
+                raise SystemExit("version %d has %d errors" % (version, len(errors(diagnostics))))
             timings[name].append(seconds)
     server.close()
 
