@@ -29,7 +29,7 @@ class DefinitionIndex {
 
   // Sets the record of `definition`, over any it had.
   void set(const Definition* definition, int record) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
     std::size_t slot = first(definition);
     while (slots_[slot].definition != nullptr && slots_[slot].definition != definition) {
       slot = (slot + 1) & mask();
@@ -84,7 +84,10 @@ class DefinitionIndex {
   }
 
   static constexpr std::size_t kFirstSize = 1024;
-  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  // A power of two of them, at most three quarters in use: a source's every
+  // function may have an entry, and a search, nearly always for an entry that
+  // is there, passes few others at that load.
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 

@@ -443,10 +443,10 @@ TEST(Warnings, AnOuterVariableNamesItsFunction) {
 // Erasing from the index leaves every other entry found, however the runs of
 // entries that share slots are broken up, and the emptied slots serve again.
 // The keys are definitions picked at random from a large array, so that the
-// table, nearly half full, holds long runs.
+// table, nearly three quarters full, holds long runs.
 TEST(DefinitionIndex, ErasedEntriesLeaveTheOthersFound) {
   constexpr int kPool = 1 << 16;
-  constexpr int kCount = 4000;
+  constexpr int kCount = 6000;  // of 8192 slots
   const auto pool = std::make_unique<Definition[]>(kPool);
   std::vector<const Definition*> keys;
   for (int i = 0; i < kPool; ++i) keys.push_back(&pool[i]);

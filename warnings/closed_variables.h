@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -54,7 +55,7 @@ class ClosedVariables {
   // the first, so a run keeps only the newest of each variable.
   void sortRecent() {
     std::stable_sort(recent_.begin(), recent_.end(), ordered);
-    runs_.push_back(newest(std::move(recent_)));
+    runs_.push_back(newest(std::vector<Entry>(recent_.begin(), recent_.end())));
     recent_.clear();
     while (runs_.size() >= 2 && runs_[runs_.size() - 2].size() < 2 * runs_.back().size()) {
       std::vector<Entry> newer = std::move(runs_.back());
@@ -78,7 +79,7 @@ class ClosedVariables {
     return run;
   }
 
-  std::vector<Entry> recent_;
+  std::deque<Entry> recent_;              // in blocks, as it holds every variable until asked
   std::vector<std::vector<Entry>> runs_;  // sorted, oldest first
 };
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -152,7 +153,9 @@ class WarningFinder : public Recorder {
 
   const WarningSettings& settings_;
   std::vector<Warning> warnings_;
-  std::vector<FunctionRecord> functionRecords_;
+  // Of every function of the source, so in blocks: a vector would hold its old
+  // records and twice as many new ones at once each time it grew.
+  std::deque<FunctionRecord> functionRecords_;
   DefinitionIndex functionIndex_;
   std::vector<VariableRecord> variables_;  // of the functions open
   DefinitionIndex variableIndex_;
