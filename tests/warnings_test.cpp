@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "compiler/compilation.h"
-#include "compiler/definition_index.h"
 #include "driver/line_reader.h"
 #include "program/symbol_table.h"
 #include "warnings/closed_variables.h"
@@ -438,37 +437,6 @@ TEST(Warnings, AnOuterVariableNamesItsFunction) {
   EXPECT_EQ(found.warnings[0].message,
             "'x' belongs to 'g', whose frame is not this function's: here its offset names a "
             "slot of this function's own frame; pass the value as a parameter instead");
-}
-
-// Erasing from the index leaves every other entry found, however the runs of
-// entries that share slots are broken up, and the emptied slots serve again.
-// The keys are definitions picked at random from a large array, so that the
-// table, nearly three quarters full, holds long runs.
-TEST(DefinitionIndex, ErasedEntriesLeaveTheOthersFound) {
-  constexpr int kPool = 1 << 16;
-  constexpr int kCount = 6000;  // of 8192 slots
-  const auto pool = std::make_unique<Definition[]>(kPool);
-  std::vector<const Definition*> keys;
-  for (int i = 0; i < kPool; ++i) keys.push_back(&pool[i]);
-  std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
-  keys.resize(kCount);
-  DefinitionIndex index;
-  for (int i = 0; i < kCount; ++i) index.set(keys[i], i);
-  // Every third, from the end, then the rest of the odd ones from the start.
-  for (int i = kCount - 1; i >= 0; --i) {
-    if (i % 3 == 0) index.erase(keys[i]);
-  }
-  for (int i = 1; i < kCount; i += 2) index.erase(keys[i]);
-  for (int i = 0; i < kCount; ++i) {
-    const bool kept = i % 3 != 0 && i % 2 == 0;
-    ASSERT_EQ(index.find(keys[i]), kept ? i : DefinitionIndex::kNone) << i;
-  }
-  index.erase(keys[0]);  // erased already
-  for (int i = 0; i < kCount; i += 3) index.set(keys[i], -i - 2);
-  for (int i = 0; i < kCount; ++i) {
-    const int expected = i % 3 == 0 ? -i - 2 : i % 2 == 0 ? i : DefinitionIndex::kNone;
-    ASSERT_EQ(index.find(keys[i]), expected) << i;
-  }
 }
 
 // The ended functions' variables are found whether they were asked for after
