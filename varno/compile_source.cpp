@@ -1,13 +1,13 @@
 #include "varno/compile_source.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "driver/line_reader.h"
+#include "platform/platform.h"
 
 namespace solvane::varno {
 
@@ -16,9 +16,8 @@ namespace {
 // A regular file's bytes are read into a string of their size, so that it does
 // not grow, copying itself, on the way there.
 bool readStream(std::FILE* file, std::string& bytes) {
-  struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  if (const std::optional<uint64_t> size = platform::regularFileSize(file)) {
+    bytes.reserve(static_cast<std::size_t>(*size));
   }
   char block[1 << 16];
   std::size_t got;
